@@ -1,0 +1,30 @@
+#pragma once
+
+#include <compare>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zcash/prelude.h"
+
+namespace zcash {
+
+/// A hash as nodes show it: the bytes in reverse order, as 64 lower-case hex digits.
+std::string reversed_hex(const Bytes32& hash);
+
+struct TxId {
+  Bytes32 bytes{};  ///< In the order in which the hash produced them.
+
+  /// From the display form, in either letter case.
+  static std::optional<TxId> parse(std::string_view text);
+  /// The display form.
+  std::string fmt() const { return reversed_hex(bytes); }
+
+  friend auto operator<=>(const TxId&, const TxId&) = default;
+};
+
+/// The debug form: `TxId("…")`.
+std::ostream& operator<<(std::ostream& stream, const TxId& id);
+
+}  // namespace zcash
