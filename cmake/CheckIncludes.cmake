@@ -8,9 +8,9 @@ set(modules
   src/commands
   src/onboarding
   src/worker
+  src/app
   src/settings
   src/qr
-  src/app
 
   wallet/wallet
   wallet/shield
