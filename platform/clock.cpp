@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -15,7 +16,12 @@ class SystemClock final : public Clock {
     return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
   }
 
-  void sleep_for(Duration duration) override { std::this_thread::sleep_for(duration); }
+ private:
+  void sleep(Duration duration, const std::stop_token& stop) override {
+    std::mutex mutex;
+    std::unique_lock lock(mutex);
+    std::condition_variable_any().wait_for(lock, stop, duration, [] { return false; });
+  }
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <stop_token>
 
 namespace platform {
 
@@ -18,7 +19,11 @@ class Clock {
   virtual Instant now() const = 0;
   /// Whole seconds since 1970-01-01 UTC, or 0 when the wall clock reads earlier than that.
   virtual std::uint64_t unix_now() const = 0;
-  virtual void sleep_for(Duration duration) = 0;
+  /// Returns early when `stop` is requested.
+  void sleep_for(Duration duration, const std::stop_token& stop = {}) { sleep(duration, stop); }
+
+ private:
+  virtual void sleep(Duration duration, const std::stop_token& stop) = 0;
 };
 
 /// The operating system's clocks.

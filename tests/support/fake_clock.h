@@ -16,12 +16,6 @@ class FakeClock final : public platform::Clock {
     return start_ + std::chrono::duration_cast<std::chrono::seconds>(elapsed()).count();
   }
 
-  void sleep_for(platform::Duration duration) override {
-    const std::scoped_lock lock(mutex_);
-    elapsed_ += duration;
-    sleeps_.push_back(duration);
-  }
-
   void advance(platform::Duration duration) {
     const std::scoped_lock lock(mutex_);
     elapsed_ += duration;
@@ -33,6 +27,12 @@ class FakeClock final : public platform::Clock {
   }
 
  private:
+  void sleep(platform::Duration duration, const std::stop_token& /*stop*/) override {
+    const std::scoped_lock lock(mutex_);
+    elapsed_ += duration;
+    sleeps_.push_back(duration);
+  }
+
   platform::Duration elapsed() const {
     const std::scoped_lock lock(mutex_);
     return elapsed_;
