@@ -1,0 +1,35 @@
+#include "platform/crypto/aead.h"
+
+#include "platform/crypto/sodium_init.h"
+
+namespace platform {
+namespace {
+
+constexpr std::size_t TAG_SIZE = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+static_assert(AeadKey::size() == crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
+static_assert(sizeof(AeadNonce) == crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
+
+}  // namespace
+
+Bytes aead_encrypt(const AeadKey& key, const AeadNonce& nonce, ByteView plaintext, ByteView associated) {
+  ensure_sodium();
+  Bytes ciphertext(plaintext.size() + TAG_SIZE);
+  crypto_aead_xchacha20poly1305_ietf_encrypt(ciphertext.data(), nullptr, plaintext.data(), plaintext.size(),
+                                             associated.data(), associated.size(), nullptr, nonce.data(),
+                                             key.data());
+  return ciphertext;
+}
+
+std::optional<SecretBytes> aead_decrypt(const AeadKey& key, const AeadNonce& nonce, ByteView ciphertext,
+                                        ByteView associated) {
+  if (ciphertext.size() < TAG_SIZE) return std::nullopt;
+  ensure_sodium();
+  SecretBytes plaintext(ciphertext.size() - TAG_SIZE);
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt(plaintext.data(), nullptr, nullptr, ciphertext.data(),
+                                                 ciphertext.size(), associated.data(), associated.size(),
+                                                 nonce.data(), key.data()) != 0)
+    return std::nullopt;
+  return plaintext;
+}
+
+}  // namespace platform
