@@ -22,6 +22,7 @@ set(modules
   wallet/orchard_pool
   wallet/viewkey
   wallet/keys
+  wallet/folders
   wallet/amount
   wallet/text
   wallet/error

@@ -19,6 +19,8 @@ template <std::size_t N>
 using ByteArray = std::array<std::uint8_t, N>;
 using Bytes32 = ByteArray<32>;
 
+__extension__ using Uint128 = unsigned __int128;
+
 inline ByteView bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
