@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+#include "platform/text.h"
+
 namespace brimlet::error {
 namespace {
 
@@ -85,7 +87,9 @@ std::string_view WalletError::code() const { return CATALOGUE[variant_.index()].
 
 std::string WalletError::fmt() const {
   const std::string_view message = CATALOGUE[variant_.index()].message;
-  return std::visit([&](const auto& payload) { return fill(message, payload); }, variant_);
+  // A path need not be UTF-8, and the message must be.
+  return platform::utf8_lossy(
+      std::visit([&](const auto& payload) { return fill(message, payload); }, variant_));
 }
 
 }  // namespace brimlet::error
