@@ -77,16 +77,17 @@ class Reader {
   bool take(char character);
   tl::unexpected<Fault> refuse_next(std::string description);
   tl::unexpected<Fault> refuse_type(std::string_view expected);
+  tl::unexpected<Fault> refuse_range(std::string_view type) const;
 
   Read<void> enter(char bracket, std::string_view expected);
   Read<bool> next_item(char closer, std::string_view container);
-  Read<std::string_view> pass_value();
+  Read<void> pass_value(char first);
   Read<void> literal(std::string_view word);
   Read<Number> number();
   Read<Number> integer(std::string_view type);
   std::string_view digits();
-  Read<void> unescape();
-  Read<char32_t> escaped_code_point();
+  Read<std::string_view> plain_run();
+  Read<char32_t> escaped_character();
   Read<char32_t> code_unit();
 
   std::string_view text_;

@@ -1,0 +1,96 @@
+#include "platform/json/record_reader.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace platform::json {
+namespace {
+
+/// An inherited member that has been passed over.
+struct Postponed {
+  Slot* slot;
+  std::string_view value;
+};
+
+Slot* find_slot(std::span<Slot> slots, std::string_view name) {
+  const auto found = std::find_if(slots.begin(), slots.end(), [&](const Slot& slot) {
+    return slot.name == name || (!slot.alias.empty() && slot.alias == name);
+  });
+  return found == slots.end() ? nullptr : &*found;
+}
+
+Read<void> claim(const Reader& reader, Slot& slot) {
+  if (slot.filled) return reader.refuse(fmt::format("duplicate field `{}`", slot.name));
+  slot.filled = true;
+  return {};
+}
+
+Read<void> check_present(const Reader& reader, std::span<const Slot> slots, bool inherited) {
+  for (const Slot& slot : slots) {
+    if (slot.inherited == inherited && slot.needed_in_object && !slot.filled)
+      return reader.refuse(fmt::format("missing field `{}`", slot.name));
+  }
+  return {};
+}
+
+Read<std::vector<Postponed>> read_own_members(Reader& reader, std::span<Slot> slots) {
+  std::vector<Postponed> postponed;
+  while (const auto name = TRY(reader.next_name())) {
+    Slot* slot = find_slot(slots, *name);
+    const bool own = slot != nullptr && !slot->inherited;
+    if (own) TRY(claim(reader, *slot));
+    TRY(reader.colon());
+    if (own) {
+      TRY(slot->read(reader, slot->target));
+    } else {
+      const std::string_view value = TRY(reader.skip());
+      if (slot != nullptr) postponed.push_back({slot, value});
+    }
+  }
+  return postponed;
+}
+
+Read<void> read_object_form(Reader& reader, std::span<Slot> slots) {
+  const std::vector<Postponed> postponed = TRY(read_own_members(reader, slots));
+  TRY(check_present(reader, slots, /*inherited=*/false));
+  for (const auto [slot, value] : postponed) {
+    TRY(claim(reader, *slot));
+    Reader inner(value);
+    if (const auto read = slot->read(inner, slot->target); !read)
+      return reader.refuse(read.error().description);
+  }
+  return check_present(reader, slots, /*inherited=*/true);
+}
+
+Read<void> read_array_form(Reader& reader, std::span<Slot> slots, std::string_view expected) {
+  TRY(reader.begin_array(expected));
+  std::size_t position = 0;
+  for (; position < slots.size() && TRY(reader.next_element()); ++position)
+    TRY(slots[position].read(reader, slots[position].target));
+  if (position == slots.size()) return reader.end_array();
+  for (; position < slots.size(); ++position) {
+    if (slots[position].needed_in_array)
+      return reader.refuse(fmt::format("invalid length {}, expected {}", position, expected));
+  }
+  return {};
+}
+
+}  // namespace
+
+Read<void> read_slots(Reader& reader, std::string_view record_name, std::span<Slot> slots) {
+  const bool derived =
+      std::any_of(slots.begin(), slots.end(), [](const Slot& slot) { return slot.inherited; });
+  if (!derived && reader.at('['))
+    return read_array_form(reader, slots,
+                           fmt::format("struct {} with {} elements", record_name, slots.size()));
+  TRY(reader.begin_object(fmt::format("struct {}", record_name)));
+  return read_object_form(reader, slots);
+}
+
+Read<void> read_pair_slots(Reader& reader, std::span<Slot, 2> slots) {
+  return read_array_form(reader, slots, "a tuple of size 2");
+}
+
+}  // namespace platform::json
