@@ -1,0 +1,18 @@
+// JSON of no fixed shape, such as a node's answers. Nothing secret belongs in one: it is not wiped.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+#include "platform/result.h"
+
+namespace platform::json {
+
+using Document = nlohmann::json;
+
+/// Parses a text that may be large and hostile: its depth and its number of values are bounded. A member that
+/// an object names twice is of no kind (`is_discarded`), so that neither of its values is taken for the
+/// answer.
+Result<Document> parse_document(std::string text);
+
+}  // namespace platform::json
