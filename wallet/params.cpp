@@ -38,6 +38,10 @@ std::optional<std::uint32_t> nu2_height(Network network) {
   return upgrade_height(network, TESTNET_NU2_HEIGHT, regtest_nu2_height);
 }
 
+bool nu1_active(Network network, std::uint32_t height) { return has_reached(height, nu1_height(network)); }
+
+bool nu2_active(Network network, std::uint32_t height) { return has_reached(height, nu2_height(network)); }
+
 bool is_orchard_only(Network network) { return nu2_height(network) == FIRST_BLOCK; }
 
 std::uint32_t coin_type(Network network) {
@@ -45,8 +49,8 @@ std::uint32_t coin_type(Network network) {
 }
 
 Branch branch_id_for(Network network, std::uint32_t height) {
-  if (has_reached(height, nu2_height(network))) return Branch::Nu6_3;
-  if (has_reached(height, nu1_height(network))) return Branch::Nu6_2;
+  if (nu2_active(network, height)) return Branch::Nu6_3;
+  if (nu1_active(network, height)) return Branch::Nu6_2;
   return height >= FIRST_BLOCK ? Branch::Nu6 : Branch::Sprout;
 }
 

@@ -23,6 +23,10 @@ std::optional<std::uint32_t> nu1_height(Network network);
 /// The first height under NU2 (Sapling payments end); nothing while it is not scheduled.
 std::optional<std::uint32_t> nu2_height(Network network);
 
+/// Whether the upgrade is scheduled and the block at `height` is under it.
+bool nu1_active(Network network, std::uint32_t height);
+bool nu2_active(Network network, std::uint32_t height);
+
 /// Whether NU2 holds from the first block, so that the chain never had Sapling payments.
 bool is_orchard_only(Network network);
 
