@@ -1,0 +1,148 @@
+// The open wallet. Each group of its operations has a source file of its own, named in the group's heading.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
+#include "wallet/keys/seed_phrase.h"
+#include "wallet/storage/disk.h"
+#include "wallet/storage/wallet_data.h"
+#include "wallet/sync/pass.h"
+#include "wallet/viewkey/viewing_keys.h"
+#include "wallet/wallet/balance.h"
+#include "wallet/wallet/era.h"
+#include "wallet/wallet/history.h"
+#include "wallet/wallet/key_ring.h"
+#include "wallet/wallet/signed_transaction.h"
+
+namespace brimlet::wallet {
+
+Path default_wallet_path(Network network);
+
+struct SyncReport {
+  std::optional<std::uint32_t> scanned;  ///< The shielded scan's height.
+  std::uint32_t node_tip = 0;
+  std::uint32_t new_addresses = 0;  ///< Derived because another copy of the wallet has used them.
+  std::uint32_t coins = 0;
+  bool caught_up = false;
+};
+
+/// Holds its file's lock for as long as it lives, and has saved every change by the time an operation
+/// returns. It serves one caller at a time. Its clock must outlive it.
+class Wallet {
+ public:
+  // The file: lifecycle.cpp
+
+  /// Upgrades a file of version 1, after making a backup.
+  static Result<Wallet> open(const Path& path, const SecretString& passphrase, platform::Clock& clock);
+  /// Asks the node for its height, so that the scan can skip what lies before the wallet.
+  static Result<std::pair<Wallet, keys::SeedPhrase>> create(const Path& path, const SecretString& passphrase,
+                                                            Network network, const rpc::RpcConfig& node,
+                                                            platform::Clock& clock);
+  /// Without a birthday the scan starts at block 1.
+  static Result<Wallet> restore_without_sync(const Path& path, const SecretString& passphrase,
+                                             std::string_view phrase, Network network,
+                                             const rpc::RpcConfig& node,
+                                             std::optional<std::uint32_t> birthday, platform::Clock& clock);
+
+  Wallet(Wallet&&) noexcept;
+  Wallet& operator=(Wallet&&) noexcept;
+  ~Wallet();
+
+  /// Whether `phrase` is the wallet's own, whatever its letter case and spacing.
+  bool verify_seed(std::string_view phrase) const;
+
+  // What it knows: wallet.cpp
+
+  const WalletData& data() const { return data_; }
+  Network network() const { return data_.network; }
+  const Path& path() const { return path_; }
+  /// The node's tip when a pass has seen it, else the height of the transparent data.
+  std::uint32_t height() const;
+  Era era() const { return {network(), height() + 1}; }
+  bool shielded_only() const { return era().shielded_only(); }
+  bool sapling_allowed() const { return era().sapling_allowed(); }
+
+  Balance local_balance() const;
+  std::vector<HistoryEntry> local_history(std::size_t limit) const;
+
+  // Transparent addresses: transparent_addresses.cpp
+
+  /// The first external address that nobody has paid yet; derives one when there is none.
+  Result<AddressInfo> receive_address();
+  Result<AddressInfo> new_receive_address();
+  /// A key that the wallet holds already changes nothing, not even its label.
+  Result<AddressInfo> import_wif(std::string_view wif, std::optional<std::string> label);
+  /// Derives nothing: when every external address has been paid, the last is shown again.
+  Result<CurrentAddresses> current_addresses() const;
+
+  // Shielded addresses, both kinds at one diversifier index: shielded_addresses.cpp
+
+  Result<AddressInfo> sapling_address() const;
+  Result<AddressInfo> unified_address() const;
+  Result<AddressInfo> shielded_unified_address(zcash::DiversifierIndex index) const;
+  /// Moves both kinds on, and answers the new index.
+  Result<zcash::DiversifierIndex> advance_diversifier();
+  Result<AddressInfo> new_sapling_address();
+
+  // Following the chain: syncing.cpp
+
+  /// A pass is `begin_sync`, `SyncJob::run` and `finish_sync`. The wallet is free for others during the
+  /// second.
+  Result<sync::SyncJob> begin_sync();
+  /// When a part of the pass failed, keeps the other parts and answers that failure.
+  Result<SyncReport> finish_sync(sync::SyncOutcome outcome);
+  /// Runs passes until the wallet has caught up.
+  Result<SyncReport> sync();
+  /// Forgets the shielded scan; answers the height that it starts over at, by default the birthday.
+  Result<std::uint32_t> reset_scan(std::optional<std::uint32_t> start);
+  Result<void> set_rpc_config(rpc::RpcConfig node);
+
+  /// What the last pass learned about the node.
+  const std::optional<sync::NodeSnapshot>& node_snapshot() const { return node_snapshot_; }
+  /// May be read while another thread uses the wallet.
+  const std::shared_ptr<sapling::ScanProgress>& scan_progress() const { return scan_progress_; }
+
+  // Previews, which reserve and save nothing: previews.cpp
+
+  /// Pays from transparent coins, to any kind of address. An empty memo is none.
+  Result<Preview> preview_send_memo(std::string_view to, std::uint64_t amount, std::string_view memo);
+  /// Pays from notes.
+  Result<Preview> preview_send_shielded(std::string_view to, std::uint64_t amount, std::string_view memo);
+  /// Sends the transparent coins whole: all of them, or those of one of the wallet's addresses.
+  Result<Preview> preview_sweep(std::string_view to);
+  Result<Preview> preview_sweep_from(std::string_view source, std::string_view to);
+  /// Moves the transparent coins, mature mined ones included, to the wallet's own shielded address.
+  Result<Preview> shield_impl(const std::optional<std::string>& source);
+  Result<Preview> preview_shield_from(std::string_view source);
+  Result<Preview> preview_move_to_orchard();
+
+  // Paying: signing.cpp
+
+  /// Signs a preview once and holds back what it spends. After `NotSynced`, and after no other refusal, the
+  /// same preview may be tried again.
+  Result<SignedTransaction> sign_send(const Preview& preview);
+  /// Frees the inputs of a transaction that the node refused; keeps any other for later passes to send again.
+  Result<void> record_broadcast(const SignedTransaction& transaction, const Result<std::string>& outcome);
+
+  // Switches, which are not stored
+
+  /// Whether previews and signing begin with `sync`. A program that runs its own passes turns this off.
+  bool sync_before_send = true;
+  /// Whether mature mined coins may be paid out without being shielded first.
+  bool allow_unshielded_coinbase = false;
+
+ private:
+  WalletData data_;
+  Path path_;
+  std::optional<sync::NodeSnapshot> node_snapshot_;
+  std::shared_ptr<sapling::ScanProgress> scan_progress_;
+};
+
+}  // namespace brimlet::wallet
