@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "platform/text.h"
+#include "zcash/transaction.h"
 
 namespace brimlet {
 namespace {
@@ -20,7 +21,7 @@ std::optional<std::uint64_t> zats_of(std::string_view text) {
   for (const char digit : digits) {
     if (digit < '0' || digit > '9') return std::nullopt;
     zats = zats * 10 + (digit - '0');
-    if (zats > MAX_ZATS) return std::nullopt;  // At every digit, so nothing can overflow.
+    if (zats > zcash::MAX_MONEY) return std::nullopt;  // At every digit, so nothing can overflow.
   }
   return zats;
 }

@@ -8,6 +8,7 @@
 #include "wallet/keys/bip32.h"
 #include "wallet/params.h"
 #include "wallet/protocol/prefixes.h"
+#include "zcash/pools/keys.h"
 #include "zcash/unified.h"
 
 namespace brimlet::keys {
@@ -17,7 +18,6 @@ using bip32::HARDENED;
 using Kind = TransparentAddress::Kind;
 
 constexpr std::uint32_t BIP44_PURPOSE = 44;
-constexpr std::size_t SAPLING_ADDRESS_SIZE = 43;
 
 /// A version byte and the secret; a compressed key has a flag after them.
 constexpr std::size_t UNCOMPRESSED_WIF_SIZE = 1 + SecretKey::SIZE;
@@ -48,7 +48,7 @@ bool is_shielded_or_tex(std::string_view text) {
   if (!decoded) return false;
   if (network_of_prefix(&Prefixes::sapling_address, decoded->prefix))
     return decoded->checksum == platform::Bech32Checksum::Classic &&
-           decoded->data.size() == SAPLING_ADDRESS_SIZE;
+           decoded->data.size() == sizeof(zcash::RawAddress);
   if (network_of_prefix(&Prefixes::tex_address, decoded->prefix))
     return decoded->checksum == platform::Bech32Checksum::Modified && decoded->data.size() == sizeof(Hash160);
   return network_of_prefix(&Prefixes::unified_address, decoded->prefix) &&

@@ -1,6 +1,7 @@
 #include "wallet/protocol/memo.h"
 
 #include "platform/text.h"
+#include "zcash/pools/pools.h"
 
 namespace brimlet::memo {
 namespace {
@@ -8,7 +9,7 @@ namespace {
 // The first byte tells the form.
 constexpr std::uint8_t LAST_TEXT_TAG = 0xF4;
 constexpr std::uint8_t OPAQUE_TAG = 0xFF;
-constexpr MemoBytes NO_MEMO = {{0xF6}};
+constexpr MemoBytes NO_MEMO = {zcash::NO_MEMO};
 
 MemoBytes encode(const Memo::Empty& /*memo*/) { return NO_MEMO; }
 
