@@ -15,7 +15,7 @@ inline constexpr std::uint64_t MAX_INPUTS = 150;
 inline constexpr std::uint64_t FEE_CAP = 1'000'000;
 
 /// A sum of amounts. Wide enough that no list of them can wrap it around to a sum that looks right.
-__extension__ using Total = unsigned __int128;
+using Total = platform::Uint128;
 
 /// The sum of the `value` members.
 template <class Range>

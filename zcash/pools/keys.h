@@ -19,7 +19,7 @@ constexpr bool IS_SAPLING = std::is_same_v<Pool, Sapling>;
 /// External addresses are given to payers; internal ones take change.
 enum class Scope : std::uint8_t { External = 0, Internal = 1 };
 
-__extension__ using DiversifierIndex = unsigned __int128;
+using DiversifierIndex = platform::Uint128;
 /// The first number that is no diversifier index.
 constexpr DiversifierIndex DIVERSIFIER_INDEX_END = DiversifierIndex{1} << 88;
 
