@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bytes.h"
+
 namespace brimlet::tx {
 
 /// A transparent output below this many zats is dust.
