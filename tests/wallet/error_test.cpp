@@ -19,6 +19,7 @@ TEST(WalletError, FillsItsTemplateAndNamesItsVariant) {
       {NoPublicNode{Network::Regtest}, "NoPublicNode",
        "there is no public node for Regtest yet; use your own node"},
       {Rpc{-26, "bad {}"}, "Rpc", "node RPC error -26: bad {}"},
+      {FileNotFound{"/a\xFF"}, "FileNotFound", "wallet file not found: /a\uFFFD"},
       {platform::IoError{""}, "Io", "I/O error: "},
       {OrchardOnly{"as it is"}, "OrchardOnly", "as it is"},
       {Internal{"x"}, "Internal", "internal error: x"},
