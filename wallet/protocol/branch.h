@@ -21,12 +21,12 @@ enum class Branch : std::uint8_t {
   Nu6_3,  ///< NU2: Sapling payments end.
 };
 
+/// In the order of `Branch`. A transaction that names any other is not of this coin.
+inline constexpr std::array<std::uint32_t, 11> BRANCH_IDS = {0,          0x5BA81B19, 0x76B809BB, 0x2BB40E60,
+                                                             0xF5B9230B, 0xE9FF75A6, 0xC2D6D0B4, 0x01544C42,
+                                                             0x4DEC4DF0, 0x02544C42, 0x03544C42};
+
 /// The id that transactions are signed with and that nodes list.
-constexpr std::uint32_t consensus_id(Branch branch) {
-  constexpr std::array<std::uint32_t, 11> IDS = {0,          0x5BA81B19, 0x76B809BB, 0x2BB40E60,
-                                                 0xF5B9230B, 0xE9FF75A6, 0xC2D6D0B4, 0x01544C42,
-                                                 0x4DEC4DF0, 0x02544C42, 0x03544C42};
-  return IDS[static_cast<std::size_t>(branch)];
-}
+constexpr std::uint32_t consensus_id(Branch branch) { return BRANCH_IDS[static_cast<std::size_t>(branch)]; }
 
 }  // namespace brimlet

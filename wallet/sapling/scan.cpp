@@ -1,0 +1,83 @@
+#include "wallet/sapling/scan.h"
+
+#include "platform/producer.h"
+#include "wallet/sapling/context.h"
+#include "wallet/sapling/fetch.h"
+#include "wallet/sapling/start_point.h"
+
+namespace brimlet::sapling {
+namespace {
+
+constexpr std::size_t BATCHES_FETCHED_AHEAD = 3;
+
+/// What one pass works with.
+struct Pass {
+  SaplingState& state;
+  Network network;
+  const viewkey::ViewingKeys& keys;
+  const rpc::Rpc& rpc;
+  std::uint32_t node_tip;
+  ScanProgress& progress;
+  platform::Instant started;
+  std::optional<platform::Duration> budget;
+  ScanOutcome outcome;
+
+  bool should_end() const {
+    return rpc.stop_token().stop_requested() || (budget && rpc.clock().now() - started >= *budget);
+  }
+};
+
+/// Applies blocks in their order, and says whether the pass goes on after them.
+Result<bool> apply_blocks(Pass& pass, ScanContext& context, std::span<const ParsedBlock> blocks) {
+  const OpenedOutputs opened = trial_decrypt(blocks, pass.keys);
+  for (const ParsedBlock& block : blocks) {
+    // The chain has forked since the pass began; the next pass rolls back.
+    if (zcash::reversed_hex(block.previous_hash) != context.block_hash) return false;
+    pass.outcome.notes_found += TRY(scan_block(context, pass.network, pass.keys, block, opened));
+    pass.progress.scanned = context.height;
+    if (pass.node_tip - context.height <= MAX_REORG_DEPTH) checkpoint(context, pass.state);
+    if (pass.should_end()) return false;
+  }
+  return true;
+}
+
+/// Scans on from the state's tip while another thread fetches. The last block applied becomes the tip, also
+/// when the next one cannot be had.
+Result<void> scan_blocks(Pass& pass) {
+  ScanContext context = TRY(ScanContext::resume(*pass.state.tip, pass.keys));
+  BlockFetcher fetcher(context.height + 1, pass.node_tip);
+  platform::Producer<BlockBatch> batches(BATCHES_FETCHED_AHEAD, [&](const std::stop_token& stop) {
+    return fetcher.fetch_blocks(pass.rpc.stopped_by(stop));
+  });
+
+  std::optional<WalletError> failure;
+  while (const auto batch = batches.next(pass.rpc.stop_token())) {
+    if (!TRY(apply_blocks(pass, context, batch->blocks))) break;
+    failure = batch->failure;
+  }
+  if (context.checkpoint_height != context.height) checkpoint(context, pass.state);
+  if (failure) return fail(*failure);
+  return {};
+}
+
+}  // namespace
+
+Result<ScanOutcome> scan_view(SaplingState& state, Network network, const viewkey::ViewingKeys& keys,
+                              const rpc::Rpc& rpc, std::uint32_t node_tip, ScanProgress& progress,
+                              std::optional<platform::Duration> budget) {
+  Pass pass{state, network, keys, rpc, node_tip, progress, rpc.clock().now(), budget};
+  progress.target = node_tip;
+
+  ScanOutcome& outcome = pass.outcome;
+  outcome.rolled_back_from = TRY(find_start_point(state, rpc, node_tip));
+  if (state.tip->orchard_tree.empty())
+    return fail(error::Internal{"the scan state has no Orchard tree; rescan from the birthday"});
+  progress.scanned = state.tip->height;
+
+  if (state.tip->height < node_tip) TRY(scan_blocks(pass));
+  outcome.scanned_to = state.tip->height;
+  outcome.reached_tip = outcome.scanned_to == node_tip;
+  return outcome;
+}
+
+}  // namespace brimlet::sapling

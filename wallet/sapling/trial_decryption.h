@@ -1,0 +1,32 @@
+// Finding the wallet's notes. It depends on no earlier block, so it is done for many blocks at once, in
+// parallel.
+#pragma once
+
+#include <span>
+#include <unordered_map>
+
+#include "wallet/sapling/parsing.h"
+#include "wallet/viewkey/viewing_keys.h"
+#include "zcash/pools/pools.h"
+
+namespace brimlet::sapling {
+
+template <class Pool>
+struct OpenedNote {
+  typename Pool::Plaintext plaintext;
+  zcash::Scope scope;
+};
+
+/// By the address of the output in its block.
+template <class Pool>
+using OpenedNotes = std::unordered_map<const typename Pool::Output*, OpenedNote<Pool>>;
+
+/// The outputs of some blocks that pay the wallet. Of use only as long as those blocks live.
+struct OpenedOutputs {
+  OpenedNotes<zcash::Sapling> sapling;
+  OpenedNotes<zcash::Orchard> orchard;
+};
+
+OpenedOutputs trial_decrypt(std::span<const ParsedBlock> blocks, const viewkey::ViewingKeys& keys);
+
+}  // namespace brimlet::sapling
