@@ -6,7 +6,7 @@
 
 namespace zcash {
 
-/// Hashes are in wire order; `reversed_hex` gives the form that nodes show.
+/// Hashes are in wire order; `platform::to_reversed_hex` gives the form that nodes show.
 struct Block {
   Bytes32 hash{};
   Bytes32 previous_hash{};

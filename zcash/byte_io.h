@@ -15,6 +15,8 @@ class ByteReader {
 
   /// What has not been read yet.
   ByteView rest() const { return rest_; }
+  /// What has been read since `rest()` gave `earlier`.
+  ByteView read_since(ByteView earlier) const { return earlier.first(earlier.size() - rest_.size()); }
   bool at_end() const { return rest_.empty(); }
 
   Result<ByteView> take(std::uint64_t size);

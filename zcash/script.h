@@ -4,12 +4,12 @@
 #include <compare>
 #include <optional>
 
+#include "platform/crypto/hash.h"
 #include "zcash/prelude.h"
 
 namespace zcash {
 
-/// RIPEMD-160 of SHA-256 of a public key or a script.
-using Hash160 = ByteArray<20>;
+using platform::Hash160;
 
 struct TransparentAddress {
   enum class Kind : std::uint8_t { PublicKeyHash, ScriptHash };

@@ -62,6 +62,8 @@ struct IncrementalWitness {
 
   /// The index of the witnessed leaf.
   std::uint32_t position() const;
+  /// The level of the lowest right sibling that is not complete yet; TREE_DEPTH when all are.
+  std::size_t open_level() const;
   /// The number of leaves of the tree that the path leads up in.
   std::uint64_t tree_size() const;
   MerklePath path() const;

@@ -10,16 +10,13 @@
 
 namespace zcash {
 
-/// A hash as nodes show it: the bytes in reverse order, as 64 lower-case hex digits.
-std::string reversed_hex(const Bytes32& hash);
-
 struct TxId {
   Bytes32 bytes{};  ///< In the order in which the hash produced them.
 
   /// From the display form, in either letter case.
   static std::optional<TxId> parse(std::string_view text);
-  /// The display form.
-  std::string fmt() const { return reversed_hex(bytes); }
+  /// The display form: the bytes in reverse order, as 64 lower-case hex digits.
+  std::string fmt() const;
 
   friend auto operator<=>(const TxId&, const TxId&) = default;
 };
