@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/crypto/ecdsa.h"
 #include "zcash/fee.h"
 #include "zcash/pools/bundle.h"
 #include "zcash/script.h"
@@ -24,7 +25,8 @@ class Builder {
   explicit Builder(const BuilderConfig& config) : config_(config) {}
 
   /// Spends a coin of `value` that pays the P2PKH script of `key`'s compressed public key.
-  Result<void> add_transparent_input(const SecretArray<32>& key, const OutPoint& coin, std::uint64_t value);
+  Result<void> add_transparent_input(const platform::SecretKey& key, const OutPoint& coin,
+                                     std::uint64_t value);
   Result<void> add_transparent_output(const TransparentAddress& recipient, std::uint64_t value);
 
   /// Spends a note of either of the key's scopes. Refuses a note that is not the key's, or that `path` does
@@ -44,17 +46,17 @@ class Builder {
 
  private:
   template <class Pool>
-  Result<BundleBuilder<Pool>*> bundle();
+  Result<BundleBuilder<Pool>*> open_bundle();
   Result<void> sign(Transaction& tx);
 
   BuilderConfig config_;
   TxShape shape_;
-  std::uint64_t value_in_ = 0;
-  std::uint64_t value_out_ = 0;
+  /// No number of values that fits in memory overflows these.
+  __extension__ unsigned __int128 value_in_ = 0, value_out_ = 0;
 
   std::vector<TxIn> inputs_;
   std::vector<TxOut> spent_;
-  std::vector<SecretArray<32>> input_keys_;
+  std::vector<platform::SecretKey> input_keys_;
   std::vector<TxOut> outputs_;
   std::optional<BundleBuilder<Sapling>> sapling_;
   std::optional<BundleBuilder<Orchard>> orchard_;

@@ -41,10 +41,10 @@ class BundleBuilder {
                          const MerklePath& path);
   Result<void> add_output(const Payment<Pool>& payment);
 
-  /// The bundle, padded and shuffled, with its proofs and with zeros for signatures. Needs a spend or an
+  /// Proves the bundle, padded and shuffled, and returns what a digest covers of it. Needs a spend or an
   /// output, and in Sapling the parameters. Orchard's proving key is built by the first call of a process.
   Result<typename Pool::Bundle> prove(const SaplingParameters* parameters = nullptr);
-  /// The proven bundle with its signatures over `digest`.
+  /// The whole bundle: its proofs, and its signatures over `digest`.
   Result<typename Pool::Bundle> sign(const Bytes32& digest);
 
  private:
