@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/codec/hex.h"
 #include "wallet/sapling/scan.h"
 #include "wallet/sapling/tx_info.h"
 
@@ -43,7 +44,7 @@ Result<std::uint32_t> scan_block(ScanContext& context, Network network, const vi
       context.found_txs[tx.id.fmt()] = tx_info_view(network, tx, height, block.time, keys);
   }
   context.height = height;
-  context.block_hash = zcash::reversed_hex(block.hash);
+  context.block_hash = platform::to_reversed_hex(block.hash);
 
   const auto new_notes = static_cast<std::uint32_t>(note_count(context) - notes_before);
   if (new_notes > 0) context.found_note_blocks[height] = context.block_hash;

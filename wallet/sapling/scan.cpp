@@ -1,5 +1,6 @@
 #include "wallet/sapling/scan.h"
 
+#include "platform/codec/hex.h"
 #include "platform/producer.h"
 #include "wallet/sapling/context.h"
 #include "wallet/sapling/fetch.h"
@@ -32,7 +33,7 @@ Result<bool> apply_blocks(Pass& pass, ScanContext& context, std::span<const Pars
   const OpenedOutputs opened = trial_decrypt(blocks, pass.keys);
   for (const ParsedBlock& block : blocks) {
     // The chain has forked since the pass began; the next pass rolls back.
-    if (zcash::reversed_hex(block.previous_hash) != context.block_hash) return false;
+    if (platform::to_reversed_hex(block.previous_hash) != context.block_hash) return false;
     pass.outcome.notes_found += TRY(scan_block(context, pass.network, pass.keys, block, opened));
     pass.progress.scanned = context.height;
     if (pass.node_tip - context.height <= MAX_REORG_DEPTH) checkpoint(context, pass.state);

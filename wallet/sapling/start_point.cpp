@@ -25,7 +25,7 @@ Result<std::string> reported_tree(const rpc::Json& tree_state, std::uint32_t hei
 
   // Nodes show a Sapling root as they show a hash, and an Orchard root as it is.
   const std::string root =
-      IS_SAPLING<Pool> ? zcash::reversed_hex(tree.root()) : platform::to_hex(tree.root());
+      IS_SAPLING<Pool> ? platform::to_reversed_hex(tree.root()) : platform::to_hex(tree.root());
   if (const auto reported = as_text(member(commitments, "finalRoot")); reported && *reported != root) {
     return fail(error::Internal{fmt::format("{}tree root mismatch at {}: node {}",
                                             IS_SAPLING<Pool> ? "" : "Orchard ", height, *reported)});
