@@ -21,7 +21,7 @@ struct HangUp {
   bool after_acting = false;
 };
 
-/// No answer for as long as the client waits.
+/// No answer until the node is stopped or its faults are cleared.
 struct Silence {};
 
 /// An answer that never ends.

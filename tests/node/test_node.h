@@ -77,7 +77,7 @@ class TestNode {
   /// Mines the mempool into the first block. Rewards go to the transparent address `miner`, or to nobody.
   void mine(std::uint32_t blocks = 1, const std::string& miner = {});
   void mine_to_height(std::uint32_t height);
-  /// Replaces the last `depth` blocks by `length` others.
+  /// Replaces the last `depth` blocks by `length` empty ones. The mempool keeps what is still valid.
   void fork(std::uint32_t depth, std::uint32_t length, Orphans orphans = Orphans::Lost);
 
   /// Puts a payment out of nowhere into the mempool and returns its id. A unified address is paid in Orchard,
