@@ -112,7 +112,7 @@ class SpendingKey {
   /// Sapling: the extended spending key, from which the internal one follows. Orchard: sk.
   using Encoding = SecretArray<IS_SAPLING<Pool> ? 169 : 32>;
 
-  /// The key at m/32'/coin_type'/account' of a seed of 32 to 252 bytes.
+  /// The key at m/32'/coin_type'/account'.
   static Result<SpendingKey> from_seed(ByteView seed, std::uint32_t coin_type, std::uint32_t account = 0);
   const Encoding& bytes() const { return bytes_; }
 
