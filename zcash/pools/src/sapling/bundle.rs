@@ -7,8 +7,7 @@ use sapling_crypto::bundle::{
 use sapling_crypto::circuit::{OutputParameters, SpendParameters};
 use sapling_crypto::value::NoteValue;
 use sapling_crypto::zip32::ExtendedSpendingKey;
-use sapling_crypto::{BatchValidator, Bundle, MerklePath, Nullifier};
-use zip32::Scope;
+use sapling_crypto::{BatchValidator, Bundle, MerklePath, Nullifier, PaymentAddress};
 
 use super::{Sapling, ZIP212, decode_spending_key};
 use crate::bridge::ffi;
@@ -57,12 +56,7 @@ impl Builder {
 impl BundleBuilder for Builder {
     fn add_spend(&mut self, spending_key: &[u8], note: &ffi::Note, path: &ffi::Path) -> Result<()> {
         let note = Sapling::decode_note(note)?;
-        let account = decode_spending_key(spending_key)?;
-        let owner = account.to_diversifiable_full_viewing_key().decrypt_diversifier(&note.recipient());
-        let key = match owner.ok_or(FOREIGN_NOTE)? {
-            (_, Scope::External) => account,
-            (_, Scope::Internal) => valid(account.derive_internal(), "internal key")?,
-        };
+        let key = key_of(decode_spending_key(spending_key)?, &note.recipient()).ok_or(FOREIGN_NOTE)?;
         let path = MerklePath::from_parts(path.nodes::<Sapling>()?, u64::from(path.position).into());
         let path = valid(path.ok(), "path")?;
         let fvk = key.to_diversifiable_full_viewing_key().fvk().clone();
@@ -102,6 +96,15 @@ impl BundleBuilder for Builder {
         bundle.binding_signature = signed.authorization().binding_sig.into();
         Ok(bundle)
     }
+}
+
+/// The account's external or internal key, whichever has `address`. The library's `decrypt_diversifier`
+/// cannot tell: it compares the internal index's address with the external key's.
+fn key_of(account: ExtendedSpendingKey, address: &PaymentAddress) -> Option<ExtendedSpendingKey> {
+    let internal = account.derive_internal();
+    [Some(account), internal].into_iter().flatten().find(|key| {
+        key.to_diversifiable_full_viewing_key().diversified_address(*address.diversifier()) == Some(*address)
+    })
 }
 
 /// All of a proved bundle but its signatures.
