@@ -16,11 +16,14 @@ struct PoolFunds {
   zcash::TreeNode anchor;         ///< The root of the pool's tree at the last scanned block.
 };
 
+using SaplingFunds = PoolFunds<zcash::Sapling, sapling::NoteRec>;
+using OrchardFunds = PoolFunds<zcash::Orchard, orchard_pool::OrchardNoteRec>;
+
 /// What a plan's references are spent from.
 struct Funds {
   tx::KeyLookup transparent_key;
-  PoolFunds<zcash::Sapling, sapling::NoteRec> sapling;
-  PoolFunds<zcash::Orchard, orchard_pool::OrchardNoteRec> orchard;
+  SaplingFunds sapling;
+  OrchardFunds orchard;
 };
 
 /// Checks the plan against the era and the notes once more, builds its transaction, and returns that only

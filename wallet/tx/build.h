@@ -7,6 +7,7 @@
 
 #include "wallet/keys/transparent.h"
 #include "wallet/tx/selection.h"
+#include "zcash/transaction.h"
 
 namespace zcash {
 class Builder;
@@ -22,6 +23,10 @@ struct Window {
   Network network = Network::Testnet;
   std::uint32_t target_height = 0;  ///< The block that it is built for.
   std::uint32_t expiry_height = 0;  ///< The last block that takes it.
+
+  std::uint32_t last_height() const { return std::max(target_height, expiry_height); }
+  /// The id of the network's consensus branch at that height.
+  std::uint32_t branch_at(std::uint32_t height) const;
 };
 
 struct BuiltTransaction {
@@ -49,6 +54,10 @@ Result<std::uint64_t> check_amount(std::uint64_t value);
 
 /// Has `builder` spend the coins, each with the key of its address.
 Result<void> add_inputs(zcash::Builder& builder, std::span<const Coin> coins, const KeyLookup& key_of);
+
+BuiltTransaction serialized(const zcash::Transaction& tx);
+/// Reads the bytes of a transaction that was just built, as a node will.
+Result<zcash::Transaction> reparse(ByteView raw);
 
 /// Turns a refusal of the protocol layer into `Internal`, naming the step that was refused.
 template <class T>
