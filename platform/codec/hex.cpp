@@ -12,8 +12,8 @@ constexpr std::uint8_t NOT_A_DIGIT = 0xFF;
 constexpr ByteArray<256> DIGIT_VALUES = [] {
   ByteArray<256> values{};
   values.fill(NOT_A_DIGIT);
-  for (std::uint8_t value = 0; value < DIGITS.size(); ++value)
-    values[DIGITS[value]] = values[UPPER_DIGITS[value]] = value;
+  for (std::size_t value = 0; value < DIGITS.size(); ++value)
+    values[DIGITS[value]] = values[UPPER_DIGITS[value]] = static_cast<std::uint8_t>(value);
   return values;
 }();
 

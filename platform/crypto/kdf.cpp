@@ -10,9 +10,9 @@ namespace platform {
 
 SecretArray<64> pbkdf2_hmac_sha512(ByteView password, ByteView salt, int iterations) {
   SecretArray<64> key;
-  const int status = PKCS5_PBKDF2_HMAC(text_of(password).data(), static_cast<int>(password.size()),
-                                       salt.data(), static_cast<int>(salt.size()), iterations, EVP_sha512(),
-                                       static_cast<int>(key.size()), key.data());
+  const int status = PKCS5_PBKDF2_HMAC(
+      reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()), salt.data(),
+      static_cast<int>(salt.size()), iterations, EVP_sha512(), static_cast<int>(key.size()), key.data());
   invariant(status == 1, "OpenSSL could not run PBKDF2");
   return key;
 }
