@@ -38,6 +38,7 @@ auto refuse(fmt::format_string<Values...> reason, Values&&... values) {
 Result<void> check_form(const Transaction& tx) {
   if (tx.format != zcash::TxFormat::V5) return refuse("only version 5 transactions are accepted");
   if (tx.is_coinbase()) return refuse("a coinbase cannot be broadcast");
+  if (tx.outputs.empty() && !tx.sapling && !tx.orchard) return refuse("no outputs");
   for (const TxOut& output : tx.outputs) {
     if (!zcash::TransparentAddress::from_script(output.script)) return refuse("non-standard output script");
     if (output.value < DUST_LIMIT) return refuse("dust output");
