@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "platform/codec/hex.h"
 #include "platform/text.h"
 #include "wallet/protocol/prefixes.h"
 #include "zcash/unified.h"
@@ -43,6 +44,10 @@ Result<std::string> encode_unified(Network network, const Address& orchard,
   auto text = unified::encode(prefixes_of(network).unified_address, std::move(items));
   if (!text) return fail(error::Internal{"unified address: " + text.error().message});
   return std::move(*text);
+}
+
+std::string encode_address(Network network, const Address& address) {
+  return encode_unified(network, address).value_or(platform::to_hex(address.bytes()));
 }
 
 Result<std::optional<UnifiedReceivers>> decode_unified(Network network, std::string_view text) {

@@ -27,6 +27,9 @@ Result<std::string> encode_unified(
     Network network, const Address& orchard,
     const std::optional<zcash::Address<zcash::Sapling>>& sapling = std::nullopt);
 
+/// A bare Orchard address as a unified address of that one receiver; in hex, should that fail.
+std::string encode_address(Network network, const Address& address);
+
 /// Nothing when the text is no unified address of this coin, so that the caller may try other kinds. Fails
 /// for one of Zcash, one of another network, and one with an invalid receiver.
 Result<std::optional<UnifiedReceivers>> decode_unified(Network network, std::string_view text);

@@ -1,22 +1,15 @@
 #include "wallet/sapling/tx_info.h"
 
-#include "platform/codec/hex.h"
 #include "wallet/orchard_pool/address.h"
 #include "wallet/sapling/address.h"
 
 namespace brimlet::sapling {
 namespace {
 
+using orchard_pool::encode_address;
+using sapling::encode_address;
 using zcash::Orchard;
 using zcash::Sapling;
-
-std::string address_text(Network network, const Sapling::Address& address) {
-  return encode_address(network, address);
-}
-
-std::string address_text(Network network, const Orchard::Address& address) {
-  return orchard_pool::encode_unified(network, address).value_or(platform::to_hex(address.bytes()));
-}
 
 void add_transparent_part(Network network, const zcash::Transaction& tx, TxInfo& info) {
   info.coinbase = tx.is_coinbase();
@@ -37,7 +30,7 @@ void add_payments_to_others(Network network, const zcash::Transaction& tx,
   if (zcash::IS_SAPLING<Pool> && !ovks.empty()) ovks.pop_back();
   for (const auto& output : recover_outputs<Pool>(tx, ovks)) {
     if (output && output->note.value != 0 && !keys.full()->scope_of(output->note.recipient))
-      info.sent_to.emplace_back(address_text(network, output->note.recipient), output->note.value);
+      info.sent_to.emplace_back(encode_address(network, output->note.recipient), output->note.value);
   }
 }
 

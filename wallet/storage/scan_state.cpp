@@ -1,11 +1,19 @@
 #include "wallet/storage/scan_state.h"
 
+#include <algorithm>
+
 namespace brimlet::sapling {
 namespace {
 
 constexpr const char* NOT_SCANNED = "not scanned";
 
 }  // namespace
+
+void SaplingState::restart_at(std::uint32_t height) {
+  *this = {.birthday = std::max(height, 1U),
+           .next_diversifier = next_diversifier,
+           .current_diversifier = current_diversifier};
+}
 
 Result<Bytes32> SaplingState::anchor() const {
   if (!tip) return fail(error::Internal{NOT_SCANNED});

@@ -58,6 +58,9 @@ struct SaplingState {
   TxInfos txs;
   std::map<std::uint32_t, std::string> note_blocks;  ///< The hash of each block that brought a new note.
 
+  /// Forgets all that was scanned, so that the scan begins at `height`, or at 1 for 0. The diversifiers stay.
+  void restart_at(std::uint32_t height);
+
   /// The roots of the tip's trees, which spends are proved against.
   Result<Bytes32> anchor() const;
   Result<Bytes32> orchard_anchor() const;

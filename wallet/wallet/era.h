@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "wallet/error.h"
+#include "wallet/shield/plan.h"
 
 namespace brimlet::wallet {
 
@@ -17,6 +18,11 @@ struct Era {
   bool shielded_only() const { return orchard_open(); }
   /// Until NU2, Sapling notes can be spent and created.
   bool sapling_allowed() const;
+
+  /// The last block that takes a transparent payment built for `target`, the next block or a later one.
+  Result<std::uint32_t> transparent_expiry(std::uint32_t target) const;
+  /// The last block that takes the plan when it is built for the next one.
+  Result<std::uint32_t> plan_expiry(const shield::ShieldedPlan& plan) const;
 
   /// `subject` is what the text opens with: an address or an operation.
   WalletError transparent_refusal(std::string_view subject) const;

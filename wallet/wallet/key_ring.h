@@ -7,14 +7,22 @@
 #include <vector>
 
 #include "wallet/keys/transparent.h"
+#include "wallet/tx/build.h"
 #include "wallet/wallet/address_info.h"
 
 namespace brimlet::wallet {
+
+inline constexpr AddressScope TRANSPARENT_CHAINS[] = {AddressScope::External, AddressScope::Internal};
 
 struct KeyEntry {
   keys::SecretKey secret;
   std::optional<std::uint32_t> index;  ///< Nothing for an imported key.
   AddressScope scope;
+
+  /// The key at `index` on the external or the internal chain.
+  static Result<KeyEntry> derive(Network network, ByteView seed, AddressScope chain, std::uint32_t index);
+
+  keys::Hash160 public_key_hash() const { return keys::hash160(keys::pubkey_of(secret)); }
 };
 
 /// Every transparent key that a wallet can sign with.
@@ -25,6 +33,8 @@ class KeyRing {
 
   /// Null for an address of someone else.
   const KeyEntry* find(const std::string& address) const;
+  /// For the builders. It must not outlive the ring.
+  tx::KeyLookup lookup() const;
   /// In the order of registration.
   const std::vector<std::string>& addresses() const { return addresses_; }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "wallet/protocol/network.h"
+
 namespace brimlet::wallet {
 
 enum class PreviewKind : std::uint8_t {
@@ -18,6 +20,7 @@ enum class PreviewKind : std::uint8_t {
 
 enum class OwnPool : std::uint8_t { Sapling, Orchard };
 
+using brimlet::name_of;
 /// "transparent", "shielded", "shield" or "move".
 std::string_view name_of(PreviewKind kind);
 /// "sapling" or "orchard"; empty for no pool.

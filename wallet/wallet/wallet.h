@@ -14,11 +14,13 @@
 #include "wallet/storage/disk.h"
 #include "wallet/storage/wallet_data.h"
 #include "wallet/sync/pass.h"
+#include "wallet/tx/build.h"
 #include "wallet/viewkey/viewing_keys.h"
 #include "wallet/wallet/balance.h"
 #include "wallet/wallet/era.h"
 #include "wallet/wallet/history.h"
 #include "wallet/wallet/key_ring.h"
+#include "wallet/wallet/preview_state.h"
 #include "wallet/wallet/signed_transaction.h"
 
 namespace brimlet::wallet {
@@ -31,6 +33,8 @@ struct SyncReport {
   std::uint32_t new_addresses = 0;  ///< Derived because another copy of the wallet has used them.
   std::uint32_t coins = 0;
   bool caught_up = false;
+
+  bool operator==(const SyncReport&) const = default;
 };
 
 /// Holds its file's lock for as long as it lives, and has saved every change by the time an operation
@@ -139,10 +143,93 @@ class Wallet {
   bool allow_unshielded_coinbase = false;
 
  private:
-  WalletData data_;
+  Wallet(WalletData data, Path path, SecretString passphrase, storage::WalletLock lock,
+         platform::Clock& clock);
+
+  // lifecycle.cpp
+  static Result<Wallet> from_data(WalletData data, const Path& path, const SecretString& passphrase,
+                                  storage::WalletLock lock, platform::Clock& clock);
+  /// Asks the node for the birthday when none is given.
+  static Result<Wallet> create_or_restore(const Path& path, const SecretString& passphrase, Network network,
+                                          const rpc::RpcConfig& node, const keys::SeedPhrase& phrase,
+                                          std::optional<std::uint32_t> birthday, platform::Clock& clock);
+  Result<void> load_viewing_key();
+  Result<void> load_spending_keys();
+  Result<void> migrate_v1();
+  Result<void> save() const;
+  Result<keys::Seed> seed() const;
+  /// Refuses a watch-only wallet, in a text that opens with `reason`.
+  Result<void> require_seed(std::string_view reason) const;
+
+  // wallet.cpp
+  std::optional<std::uint32_t> scanned_height() const;
+
+  // transparent_addresses.cpp
+  std::uint32_t& next_index(AddressScope chain);
+  /// Registers the chain's next key and answers its address. The caller saves.
+  Result<std::string> derive_next_address(AddressScope chain);
+  /// The address that a chain has or will have at `index`, without registering its key.
+  Result<std::string> address_at(AddressScope chain, std::uint32_t index);
+  AddressInfo address_info(const std::string& address) const;
+  std::optional<std::string> first_unused_address() const;
+
+  // shielded_addresses.cpp
+  bool sapling_usable() const;
+  /// `index`, or while Sapling is usable the first from there on that has a Sapling address.
+  Result<zcash::DiversifierIndex> first_usable_index(zcash::DiversifierIndex index) const;
+  /// Where change goes. It is never handed out, and empty without the pool's full viewing key.
+  std::string own_shielded_address(OwnPool pool) const;
+
+  // syncing.cpp
+  Result<std::vector<sync::DiscoveryAddress>> look_ahead();
+  /// Answers how many addresses it derived.
+  Result<std::uint32_t> derive_used_addresses(const sync::TransparentFetch& fetch);
+  Result<void> sync_if_needed();
+  Result<void> check_send_gate() const;
+  /// Both of the above: how every preview and every signing makes sure that it sees the chain as it is.
+  Result<void> catch_up();
+
+  // previews.cpp
+  /// Resolves what was typed, catches up, and chooses the receiver that can be paid then.
+  Result<Recipient> payable_recipient(std::string_view to, std::string_view memo);
+  Result<std::string> own_source(std::string_view typed) const;
+  Result<Preview> sweep(const std::optional<std::string>& source, std::string_view to);
+  Result<Preview> sweep_shielded(const std::optional<std::string>& source, std::string_view to);
+  Result<Preview> keep_transparent_preview(std::string_view to, const keys::TransparentAddress& destination,
+                                           tx::TxPlan plan, bool sweep);
+  Result<Preview> keep_shielded_preview(std::string_view to, shield::ShieldedPlan plan, PreviewKind kind,
+                                        bool sweep);
+  Preview keep(Preview preview, PreviewPlan plan);
+
+  // signing.cpp
+  Result<PreviewState> take_preview(const Preview& preview);
+  Result<tx::BuiltTransaction> build(const TransparentPayment& payment, const PreviewState& state);
+  Result<tx::BuiltTransaction> build(const shield::ShieldedPlan& plan, const PreviewState& state) const;
+  /// Derives the previewed change address for good, and answers its key's hash.
+  Result<keys::Hash160> commit_change_address(const TransparentPayment& payment, const Preview& preview);
+
+  struct SpendingKeys {
+    zcash::SpendingKey<zcash::Sapling> sapling;
+    zcash::SpendingKey<zcash::Orchard> orchard;
+  };
+
+  WalletData data_;  ///< Always has a scan state.
   Path path_;
+  SecretString passphrase_;  ///< Every save encrypts anew.
+  storage::WalletLock lock_file_;
+  platform::Clock* clock_;
+
+  viewkey::ViewingKeys keys_;
+  std::optional<SpendingKeys> spending_keys_;  ///< Nothing in a watch-only wallet.
+  KeyRing key_ring_;
+  std::map<std::pair<AddressScope, std::uint32_t>, std::string> address_cache_;
+
+  std::map<std::string, PreviewState> previews_;  ///< By id.
+  /// Nothing until a pass has checked the node, genesis block included, under the present settings.
   std::optional<sync::NodeSnapshot> node_snapshot_;
-  std::shared_ptr<sapling::ScanProgress> scan_progress_;
+  std::shared_ptr<sapling::ScanProgress> scan_progress_ = std::make_shared<sapling::ScanProgress>();
+  /// Counts the resets of the scan, so that a pass begun before one cannot undo it.
+  std::uint64_t scan_epoch_ = 0;
 };
 
 }  // namespace brimlet::wallet

@@ -1,0 +1,52 @@
+#include "wallet/wallet/balance.h"
+
+#include "wallet/wallet/spendable.h"
+
+namespace brimlet::wallet {
+namespace {
+
+bool mined_by(std::uint32_t height, const sapling::TxInfos& txs, const std::string& txid) {
+  const auto found = txs.find(txid);
+  return found != txs.end() && found->second.height && *found->second.height <= height;
+}
+
+bool scan_has_seen(const WalletData& data, const std::string& txid) {
+  return data.sapling && mined_by(data.sapling->tip ? data.sapling->tip->height : 0, data.sapling->txs, txid);
+}
+
+}  // namespace
+
+Balance balance_of(const WalletData& data, const Era& era, bool allow_unshielded_coinbase) {
+  Balance balance{.height = data.transparent.height};
+
+  for (const StoredUtxo& utxo : free_utxos(data)) {
+    if (!is_mature(utxo, balance.height + 1)) {
+      balance.immature_mined += utxo.satoshis;
+    } else if (utxo.coinbase && !allow_unshielded_coinbase) {
+      balance.mined_to_shield += utxo.satoshis;
+    } else {
+      balance.transparent += utxo.satoshis;
+    }
+  }
+
+  std::uint64_t& sapling = era.sapling_allowed() ? balance.sapling : balance.sapling_locked;
+  for (const auto& note : spendable_sapling_notes(data)) sapling += note.value;
+  for (const auto& note : spendable_orchard_notes(data)) balance.orchard += note.value;
+
+  // Once its transaction has been seen mined, change is among the coins and notes above.
+  for (const PendingTx& tx : data.pending) {
+    if (!mined_by(balance.height, data.transparent.txs, tx.txid))
+      balance.pending_transparent_change += tx.change;
+    if (!scan_has_seen(data, tx.txid)) {
+      balance.pending_sapling_change += tx.shielded_change;
+      balance.pending_orchard_change += tx.orchard_change;
+    }
+  }
+
+  balance.total = balance.transparent + balance.immature_mined + balance.mined_to_shield +
+                  balance.pending_transparent_change + balance.sapling + balance.pending_sapling_change +
+                  balance.orchard + balance.pending_orchard_change;
+  return balance;
+}
+
+}  // namespace brimlet::wallet

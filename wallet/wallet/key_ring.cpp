@@ -1,0 +1,32 @@
+#include "wallet/wallet/key_ring.h"
+
+namespace brimlet::wallet {
+
+static_assert(static_cast<std::uint8_t>(AddressScope::External) == keys::EXTERNAL_SCOPE &&
+              static_cast<std::uint8_t>(AddressScope::Internal) == keys::INTERNAL_SCOPE);
+
+Result<KeyEntry> KeyEntry::derive(Network network, ByteView seed, AddressScope chain, std::uint32_t index) {
+  const keys::SecretKey derived =
+      TRY(keys::derive_secret(network, seed, static_cast<std::uint8_t>(chain), index));
+  return KeyEntry{derived, index, chain};
+}
+
+std::string KeyRing::register_transparent_key(Network network, const KeyEntry& key) {
+  std::string address = keys::address_of(network, key.secret);
+  if (key_map_.try_emplace(address, key).second) addresses_.push_back(address);
+  return address;
+}
+
+const KeyEntry* KeyRing::find(const std::string& address) const {
+  const auto found = key_map_.find(address);
+  return found == key_map_.end() ? nullptr : &found->second;
+}
+
+tx::KeyLookup KeyRing::lookup() const {
+  return [this](const std::string& address) {
+    const KeyEntry* key = find(address);
+    return key ? std::optional(key->secret) : std::nullopt;
+  };
+}
+
+}  // namespace brimlet::wallet

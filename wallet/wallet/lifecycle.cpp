@@ -1,0 +1,153 @@
+// Opening, creating, upgrading and saving a wallet's file, and the keys that follow from it.
+#include <fmt/core.h>
+
+#include <algorithm>
+
+#include "platform/codec/hex.h"
+#include "platform/text.h"
+#include "wallet/params.h"
+#include "wallet/storage/envelope.h"
+#include "wallet/viewkey/decode.h"
+#include "wallet/wallet/wallet.h"
+
+namespace brimlet::wallet {
+namespace {
+
+Result<void> require_no_file(const Path& path) {
+  if (platform::path_exists(path)) return fail(error::FileExists{platform::display_path(path)});
+  return {};
+}
+
+/// A wallet can be made without a node, at the price of scanning the whole chain.
+std::uint32_t next_block_or_first(const rpc::RpcConfig& node, platform::Clock& clock) {
+  return rpc::Rpc::create(node, clock).and_then(&rpc::Rpc::block_count).value_or(0) + 1;
+}
+
+template <class Pool>
+Result<zcash::SpendingKey<Pool>> account_key(const keys::Seed& seed, Network network, std::string_view step) {
+  return tx::during(step, zcash::SpendingKey<Pool>::from_seed(seed, params::coin_type(network)));
+}
+
+Result<KeyEntry> read_imported_key(Network network, const ImportedKey& stored) {
+  const auto bytes = platform::secret_from_hex(stored.secret_hex.view());
+  const auto secret = bytes ? keys::SecretKey::from_bytes(*bytes) : std::nullopt;
+  if (!secret) return fail(error::CorruptWalletFile{"imported key"});
+  if (keys::address_of(network, *secret) != stored.address)
+    return fail(error::CorruptWalletFile{"imported key/address mismatch"});
+  return KeyEntry{*secret, std::nullopt, AddressScope::Imported};
+}
+
+}  // namespace
+
+Path default_wallet_path(Network network) {
+  return folders::wallets() / (platform::ascii_lower_case(name_of(network)) + ".wallet");
+}
+
+Result<Wallet> Wallet::open(const Path& path, const SecretString& passphrase, platform::Clock& clock) {
+  storage::WalletLock lock = TRY(storage::lock_wallet(path));
+  const storage::DecryptedWallet file = TRY(storage::read_encrypted_versioned(path, passphrase));
+  WalletData data = TRY(deserialize_wallet_data(file.body));
+  if (data.network != file.network) return fail(error::CorruptWalletFile{"network mismatch"});
+
+  Wallet wallet = TRY(from_data(std::move(data), path, passphrase, std::move(lock), clock));
+  if (file.version == 1) TRY(wallet.migrate_v1());
+  return wallet;
+}
+
+Result<std::pair<Wallet, keys::SeedPhrase>> Wallet::create(const Path& path, const SecretString& passphrase,
+                                                           Network network, const rpc::RpcConfig& node,
+                                                           platform::Clock& clock) {
+  keys::SeedPhrase phrase = keys::SeedPhrase::generate();
+  Wallet wallet = TRY(create_or_restore(path, passphrase, network, node, phrase, std::nullopt, clock));
+  return std::pair(std::move(wallet), std::move(phrase));
+}
+
+Result<Wallet> Wallet::restore_without_sync(const Path& path, const SecretString& passphrase,
+                                            std::string_view phrase, Network network,
+                                            const rpc::RpcConfig& node, std::optional<std::uint32_t> birthday,
+                                            platform::Clock& clock) {
+  const keys::SeedPhrase parsed = TRY(keys::SeedPhrase::parse(phrase));
+  return create_or_restore(path, passphrase, network, node, parsed, birthday.value_or(1), clock);
+}
+
+Result<Wallet> Wallet::create_or_restore(const Path& path, const SecretString& passphrase, Network network,
+                                         const rpc::RpcConfig& node, const keys::SeedPhrase& phrase,
+                                         std::optional<std::uint32_t> birthday, platform::Clock& clock) {
+  TRY(node.validate());
+  if (passphrase.empty()) return fail(error::Internal{"passphrase must not be empty"});
+  TRY(require_no_file(path));
+  storage::WalletLock lock = TRY(storage::lock_wallet(path));
+  TRY(require_no_file(path));  // Another program may have made it before the lock was ours.
+
+  WalletData data{.seed_phrase = phrase.text(), .network = network, .rpc = node, .next_external = 1};
+  data.sapling.emplace().restart_at(birthday ? *birthday : next_block_or_first(node, clock));
+  Wallet wallet = TRY(from_data(std::move(data), path, passphrase, std::move(lock), clock));
+  TRY(wallet.save());
+  return wallet;
+}
+
+Result<Wallet> Wallet::from_data(WalletData data, const Path& path, const SecretString& passphrase,
+                                 storage::WalletLock lock, platform::Clock& clock) {
+  Wallet wallet(std::move(data), path, passphrase, std::move(lock), clock);
+  TRY(wallet.data_.watch_only ? wallet.load_viewing_key() : wallet.load_spending_keys());
+  return wallet;
+}
+
+Result<void> Wallet::load_viewing_key() {
+  const auto decoded = viewkey::decode(network(), data_.watch_only->viewing_key.view());
+  if (!decoded) return fail(error::CorruptWalletFile{"watch-only key: " + decoded.error().fmt()});
+  keys_ = decoded->keys;
+  return {};
+}
+
+Result<void> Wallet::load_spending_keys() {
+  const keys::Seed root = TRY(seed());
+  const auto sapling = TRY(account_key<zcash::Sapling>(root, network(), "sapling zip32"));
+  const auto orchard = TRY(account_key<zcash::Orchard>(root, network(), "orchard zip32"));
+  spending_keys_ = {sapling, orchard};
+  keys_.orchard = orchard.full_viewing_key();
+  if (!params::is_orchard_only(network())) keys_.sapling = sapling.full_viewing_key();
+
+  for (const AddressScope chain : TRANSPARENT_CHAINS) {
+    for (std::uint32_t index = 0; index < next_index(chain); ++index)
+      key_ring_.register_transparent_key(network(), TRY(KeyEntry::derive(network(), root, chain, index)));
+  }
+  for (const ImportedKey& stored : data_.imported)
+    key_ring_.register_transparent_key(network(), TRY(read_imported_key(network(), stored)));
+  return {};
+}
+
+/// Version 1 knew no Orchard, so its scan is done again.
+Result<void> Wallet::migrate_v1() {
+  const Path backup = platform::with_suffix(path_, ".v1.bak");
+  if (!platform::path_exists(backup)) TRY(storage::atomic_write(backup, TRY(platform::read_file(path_))));
+  data_.sapling->restart_at(data_.sapling->birthday);
+  ++scan_epoch_;
+  return save();
+}
+
+Result<void> Wallet::save() const {
+  const SecretString body = TRY(serialize_wallet_data(data_));
+  return storage::write_encrypted(path_, network(), passphrase_, body.bytes());
+}
+
+Result<void> Wallet::require_seed(std::string_view reason) const {
+  if (!data_.watch_only) return {};
+  return fail(
+      error::WatchOnly{fmt::format("{}, and this wallet has only a viewing key. It can show deposits and "
+                                   "balances but never spend; send from the wallet that holds the seed.",
+                                   reason)});
+}
+
+Result<keys::Seed> Wallet::seed() const {
+  TRY(require_seed("this needs the seed"));
+  return keys::SeedPhrase::parse(data_.seed_phrase.view()).map(&keys::SeedPhrase::to_seed);
+}
+
+bool Wallet::verify_seed(std::string_view phrase) const {
+  if (data_.watch_only) return false;
+  const auto parsed = keys::SeedPhrase::parse(phrase);
+  return parsed && parsed->text() == data_.seed_phrase;
+}
+
+}  // namespace brimlet::wallet

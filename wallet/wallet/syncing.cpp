@@ -1,0 +1,151 @@
+#include <fmt/core.h>
+
+#include <limits>
+#include <tuple>
+
+#include "wallet/wallet/sync_merge.h"
+#include "wallet/wallet/wallet.h"
+
+namespace brimlet::wallet {
+namespace {
+
+/// How many addresses beyond the last derived one are watched on each chain.
+constexpr std::uint32_t LOOK_AHEAD = 20;
+constexpr auto SCAN_BUDGET = std::chrono::seconds(10);
+constexpr int MAX_IDLE_PASSES = 3;
+
+/// A node that far behind would take back history that the wallet holds for final.
+Result<void> check_usable(const Result<sync::TransparentFetch>& fetch, std::uint32_t wallet_height) {
+  if (!fetch) return fail(fetch.error());
+  if (std::uint64_t{fetch->height} + sapling::MAX_REORG_DEPTH >= wallet_height) return {};
+  return fail(error::NotSynced{
+      fmt::format("the node is at block {}, more than {} blocks behind this wallet (block {})", fetch->height,
+                  sapling::MAX_REORG_DEPTH, wallet_height)});
+}
+
+}  // namespace
+
+Result<std::vector<sync::DiscoveryAddress>> Wallet::look_ahead() {
+  std::vector<sync::DiscoveryAddress> discovery;
+  if (data_.watch_only) return discovery;
+  for (const AddressScope chain : TRANSPARENT_CHAINS) {
+    const std::uint32_t first = next_index(chain);
+    if (first > std::numeric_limits<std::uint32_t>::max() - LOOK_AHEAD) continue;
+    for (std::uint32_t index = first; index < first + LOOK_AHEAD; ++index) {
+      std::string address = TRY(address_at(chain, index));
+      discovery.push_back({static_cast<std::uint8_t>(chain), index, std::move(address)});
+    }
+  }
+  return discovery;
+}
+
+Result<sync::SyncJob> Wallet::begin_sync() {
+  TRY(data_.rpc.validate());
+  auto discovery = TRY(look_ahead());
+  sync::SyncJob job{.rpc = data_.rpc,
+                    .network = network(),
+                    .check_genesis = !node_snapshot_,
+                    .addresses = key_ring_.addresses(),
+                    .discovery = std::move(discovery),
+                    .sapling = *data_.sapling,
+                    .keys = keys_,
+                    .scan_progress = scan_progress_,
+                    .scan_epoch = scan_epoch_};
+  for (const auto& [txid, tx] : data_.transparent.txs) job.known.emplace(txid, tx.height);
+  for (const PendingTx& tx : data_.pending) job.pending.push_back({tx.txid, tx.raw_hex, tx.expiry_height});
+  return job;
+}
+
+Result<std::uint32_t> Wallet::derive_used_addresses(const sync::TransparentFetch& fetch) {
+  std::uint32_t derived = 0;
+  for (const AddressScope chain : TRANSPARENT_CHAINS) {
+    for (const auto& [scope, index] : fetch.used) {
+      for (; AddressScope{scope} == chain && next_index(chain) <= index; ++derived)
+        TRY(derive_next_address(chain));
+    }
+  }
+  return derived;
+}
+
+Result<SyncReport> Wallet::finish_sync(sync::SyncOutcome outcome) {
+  if (outcome.rpc != data_.rpc)
+    return fail(error::Internal{"the node settings changed during the sync; sync again"});
+  node_snapshot_ = TRY(outcome.node);
+
+  SyncReport report{.node_tip = node_snapshot_->tip};
+  Result<void> pass;  // Its first failure, which does not keep the other parts from being applied.
+  bool changed = false;
+  bool found_more_addresses = false;
+  bool reached_tip = false;
+
+  if (outcome.transparent) pass = check_usable(*outcome.transparent, data_.transparent.height);
+  if (outcome.transparent && pass) {
+    const sync::TransparentFetch& fetch = **outcome.transparent;
+    report.new_addresses = TRY(derive_used_addresses(fetch));
+    found_more_addresses = !fetch.used.empty();
+    changed |= merge_transparent(data_, key_ring_, fetch);
+  }
+  if (outcome.scan_epoch == scan_epoch_) {
+    changed |= merge_scan(*data_.sapling, std::move(outcome.sapling));
+    if (outcome.scan && !*outcome.scan && pass) pass = fail(outcome.scan->error());
+    reached_tip = outcome.scan && *outcome.scan && (*outcome.scan)->reached_tip;
+  }
+  changed |= prune_pending(data_, report.node_tip, outcome.mempool);
+
+  if (changed || report.new_addresses > 0) TRY(save());
+  TRY(pass);
+  report.scanned = scanned_height();
+  report.coins = static_cast<std::uint32_t>(data_.transparent.utxos.size());
+  report.caught_up = !found_more_addresses && reached_tip && report.scanned == report.node_tip &&
+                     data_.transparent.height == report.node_tip;
+  return report;
+}
+
+Result<SyncReport> Wallet::sync() {
+  std::uint32_t new_addresses = 0;
+  std::optional<SyncReport> previous;
+  for (int idle_passes = 0; idle_passes < MAX_IDLE_PASSES;) {
+    SyncReport report = TRY(finish_sync(TRY(begin_sync()).run(SCAN_BUDGET, *clock_)));
+    // With the sum in it, two reports differ exactly when the pass between them got somewhere.
+    report.new_addresses = new_addresses += report.new_addresses;
+    if (report.caught_up) return report;
+    idle_passes = report == previous ? idle_passes + 1 : 0;
+    previous = report;
+  }
+  const std::string scanned = previous->scanned ? fmt::format("Some({})", *previous->scanned) : "None";
+  return fail(error::Internal{
+      fmt::format("sync made no progress (scanned {}, node {}); try again", scanned, previous->node_tip)});
+}
+
+Result<void> Wallet::sync_if_needed() {
+  if (sync_before_send) TRY(sync());
+  return {};
+}
+
+Result<void> Wallet::check_send_gate() const {
+  return sync::send_gate(network(), data_.rpc.mode, {scanned_height(), data_.transparent.height},
+                         node_snapshot_, clock_->unix_now());
+}
+
+Result<void> Wallet::catch_up() {
+  TRY(sync_if_needed());
+  return check_send_gate();
+}
+
+Result<std::uint32_t> Wallet::reset_scan(std::optional<std::uint32_t> start) {
+  sapling::SaplingState& state = *data_.sapling;
+  state.restart_at(start.value_or(state.birthday));
+  ++scan_epoch_;
+  scan_progress_->scanned = state.birthday - 1;
+  TRY(save());
+  return state.birthday;
+}
+
+Result<void> Wallet::set_rpc_config(rpc::RpcConfig node) {
+  TRY(node.validate());
+  if (node != data_.rpc) node_snapshot_.reset();
+  data_.rpc = std::move(node);
+  return save();
+}
+
+}  // namespace brimlet::wallet

@@ -1,0 +1,40 @@
+#include "wallet/wallet/wallet.h"
+
+#include <algorithm>
+
+namespace brimlet::wallet {
+
+Wallet::Wallet(WalletData data, Path path, SecretString passphrase, storage::WalletLock lock,
+               platform::Clock& clock)
+    : data_(std::move(data)),
+      path_(std::move(path)),
+      passphrase_(std::move(passphrase)),
+      lock_file_(std::move(lock)),
+      clock_(&clock) {
+  if (!data_.sapling) data_.sapling.emplace();
+}
+
+Wallet::Wallet(Wallet&&) noexcept = default;
+Wallet& Wallet::operator=(Wallet&&) noexcept = default;
+Wallet::~Wallet() = default;
+
+std::uint32_t Wallet::height() const {
+  return node_snapshot_ ? node_snapshot_->tip : data_.transparent.height;
+}
+
+std::optional<std::uint32_t> Wallet::scanned_height() const {
+  const auto& tip = data_.sapling->tip;
+  return tip ? std::optional(tip->height) : std::nullopt;
+}
+
+Balance Wallet::local_balance() const { return balance_of(data_, era(), allow_unshielded_coinbase); }
+
+std::vector<HistoryEntry> Wallet::local_history(std::size_t limit) const {
+  std::unordered_set<std::string> own(key_ring_.addresses().begin(), key_ring_.addresses().end());
+  for (const OwnPool pool : {OwnPool::Sapling, OwnPool::Orchard}) {
+    if (std::string address = own_shielded_address(pool); !address.empty()) own.insert(std::move(address));
+  }
+  return history_of(data_, own, std::max(height(), scanned_height().value_or(0)), limit);
+}
+
+}  // namespace brimlet::wallet
