@@ -75,7 +75,10 @@ Character take_character(std::string_view& text) {
 }
 
 std::size_t valid_utf8_length(std::string_view text) {
-  std::size_t length = 0;
+  // Most of what is checked is megabytes of hex, which need no decoding.
+  const auto is_ascii = [](char byte) { return static_cast<std::uint8_t>(byte) < 0x80; };
+  std::size_t length = std::ranges::find_if_not(text, is_ascii) - text.begin();
+  text.remove_prefix(length);
   while (!text.empty()) {
     const Character character = take_character(text);
     if (!character.valid) break;

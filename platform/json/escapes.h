@@ -1,7 +1,9 @@
 // What the reader and the writer both know of escapes in strings.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace platform::json {
 
@@ -15,8 +17,12 @@ inline constexpr std::array<ShortEscape, 7> SHORT_ESCAPES{
 
 constexpr bool is_control(char character) { return static_cast<unsigned char>(character) < ' '; }
 
-constexpr bool needs_escape(char character) {
-  return character == '"' || character == '\\' || is_control(character);
+/// The start of `text`, up to the first character that a string may hold only as an escape.
+constexpr std::string_view plain_start(std::string_view text) {
+  const auto needs_escape = [](char character) {
+    return character == '"' || character == '\\' || is_control(character);
+  };
+  return {text.begin(), std::find_if(text.begin(), text.end(), needs_escape)};
 }
 
 }  // namespace platform::json

@@ -248,8 +248,7 @@ Read<std::string_view> Reader::string() {
 
 /// The characters up to the next quotation mark or backslash, which stays unread.
 Read<std::string_view> Reader::plain_run() {
-  const std::string_view rest = text_.substr(offset_);
-  const std::string_view run(rest.begin(), std::find_if(rest.begin(), rest.end(), needs_escape));
+  const std::string_view run = plain_start(text_.substr(offset_));
   const std::size_t valid = valid_utf8_length(run);
   offset_ += valid;
   if (valid < run.size()) return refuse_next("invalid UTF-8 in a string");

@@ -2,8 +2,6 @@
 
 #include <fmt/core.h>
 
-#include <algorithm>
-
 #include "platform/json/escapes.h"
 #include "platform/text.h"
 
@@ -11,13 +9,21 @@ namespace platform::json {
 namespace {
 
 constexpr std::string_view INDENT = "  ";
-constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
+constexpr std::string_view REPLACEMENT_CHARACTER = "\uFFFD";
 
 std::string escape_sequence(char special) {
   for (const auto [character, letter] : SHORT_ESCAPES) {
     if (character == special) return {'\\', letter};
   }
   return fmt::format("\\u{:04x}", static_cast<int>(special));
+}
+
+void append_as_utf8(SecretString& target, std::string_view text) {
+  if (is_utf8(text)) return target.append(text);
+  while (!text.empty()) {
+    const Character character = take_character(text);
+    target.append(character.valid ? character.bytes : REPLACEMENT_CHARACTER);
+  }
 }
 
 }  // namespace
@@ -34,24 +40,16 @@ void Writer::signed_integer(std::int64_t value) { raw(fmt::format("{}", value));
 void Writer::string(std::string_view text) {
   raw("\"");
   while (!text.empty()) {
-    const std::size_t valid = valid_utf8_length(text);
-    escape(text.substr(0, valid));
-    text.remove_prefix(valid);
-    if (text.empty()) break;
-    take_character(text);
-    text_.append(REPLACEMENT_CHARACTER);
+    const std::string_view plain = plain_start(text);
+    if (plain.empty()) {
+      text_.append(escape_sequence(text.front()));
+      text.remove_prefix(1);
+    } else {
+      append_as_utf8(text_, plain);
+      text.remove_prefix(plain.size());
+    }
   }
   text_.push_back('"');
-}
-
-void Writer::escape(std::string_view text) {
-  for (const auto* start = text.begin(); start != text.end();) {
-    const auto* special = std::find_if(start, text.end(), needs_escape);
-    text_.append({start, special});
-    if (special == text.end()) break;
-    text_.append(escape_sequence(*special));
-    start = special + 1;
-  }
 }
 
 void Writer::path(std::string_view native) {

@@ -48,7 +48,6 @@ class Writer {
   void close(char bracket);
   void begin_item();
   void break_line();
-  void escape(std::string_view text);
 
   Layout layout_;
   After after_ = After::Name;

@@ -34,9 +34,9 @@ Result<zcash::Address<Pool>> read_recipient(std::string_view text) {
 
 /// With the members that both pools' records have.
 template <class Record, class Note>
-Record new_record(std::string txid, std::uint32_t height, const Note& note, bool internal,
+Record new_record(const std::string& txid, std::uint32_t height, const Note& note, bool internal,
                   const std::optional<Bytes32>& nullifier, const zcash::MemoBytes& memo) {
-  return {.txid = std::move(txid),
+  return {.txid = txid,
           .height = height,
           .value = note.value,
           .internal = internal,
@@ -61,10 +61,10 @@ template Result<zcash::CommitmentTree<Orchard>> tree_from_hex<Orchard>(std::stri
 
 namespace sapling {
 
-NoteRec NoteRec::create(std::string txid, std::uint32_t output_index, std::uint32_t height,
+NoteRec NoteRec::create(const std::string& txid, std::uint32_t output_index, std::uint32_t height,
                         const zcash::SaplingNote& note, bool internal,
                         const std::optional<Bytes32>& nullifier, const zcash::MemoBytes& memo) {
-  auto record = new_record<NoteRec>(std::move(txid), height, note, internal, nullifier, memo);
+  auto record = new_record<NoteRec>(txid, height, note, internal, nullifier, memo);
   const ByteArray<1> tag{note.before_zip212 ? RSEED_BEFORE_ZIP212 : RSEED_SINCE_ZIP212};
   record.output_index = output_index;
   record.rseed = to_hex(tag) + to_hex(note.rseed);
@@ -91,10 +91,10 @@ Result<zcash::IncrementalWitness<Sapling>> NoteRec::read_witness() const {
 
 namespace orchard_pool {
 
-OrchardNoteRec OrchardNoteRec::create(std::string txid, std::uint32_t action_index, std::uint32_t height,
-                                      const zcash::OrchardNote& note, bool internal,
+OrchardNoteRec OrchardNoteRec::create(const std::string& txid, std::uint32_t action_index,
+                                      std::uint32_t height, const zcash::OrchardNote& note, bool internal,
                                       const std::optional<Bytes32>& nullifier, const zcash::MemoBytes& memo) {
-  auto record = new_record<OrchardNoteRec>(std::move(txid), height, note, internal, nullifier, memo);
+  auto record = new_record<OrchardNoteRec>(txid, height, note, internal, nullifier, memo);
   record.action_index = action_index;
   record.rho = to_hex(note.rho);
   record.rseed = to_hex(note.rseed);

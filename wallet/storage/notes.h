@@ -48,7 +48,7 @@ struct NoteRec {
   std::optional<std::uint32_t> spent_height;
 
   /// The record of a note just found: unspent, and without a witness yet.
-  static NoteRec create(std::string txid, std::uint32_t output_index, std::uint32_t height,
+  static NoteRec create(const std::string& txid, std::uint32_t output_index, std::uint32_t height,
                         const zcash::SaplingNote& note, bool internal,
                         const std::optional<Bytes32>& nullifier, const zcash::MemoBytes& memo);
 
@@ -82,7 +82,7 @@ struct OrchardNoteRec {
   std::optional<std::string> spent_in;
   std::optional<std::uint32_t> spent_height;
 
-  static OrchardNoteRec create(std::string txid, std::uint32_t action_index, std::uint32_t height,
+  static OrchardNoteRec create(const std::string& txid, std::uint32_t action_index, std::uint32_t height,
                                const zcash::OrchardNote& note, bool internal,
                                const std::optional<Bytes32>& nullifier, const zcash::MemoBytes& memo);
 
