@@ -18,6 +18,9 @@ add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-con
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 raises these inside the standard library's own strings, vectors and optionals.
   add_compile_options(-Wno-restrict -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-stringop-overread)
+else()
+  # Clang raises this one inside libstdc++ 12's std::stable_sort.
+  add_compile_options(-Wno-deprecated-declarations)
 endif()
 
 include(CheckPIESupported)
@@ -27,4 +30,10 @@ add_compile_options(-fstack-protector-strong -fstack-clash-protection)
 add_compile_definitions(_GLIBCXX_ASSERTIONS $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
 if(NOT APPLE)
   add_link_options(LINKER:-z,relro,-z,now,-z,noexecstack LINKER:--as-needed,--gc-sections)
+endif()
+
+set(BRIMLET_SANITIZERS "" CACHE STRING "The value of -fsanitize, or empty for an ordinary build")
+if(BRIMLET_SANITIZERS)
+  add_compile_options(-fsanitize=${BRIMLET_SANITIZERS} -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${BRIMLET_SANITIZERS})
 endif()
