@@ -1,0 +1,241 @@
+#include <fmt/core.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <clocale>
+#include <utility>
+
+#include "src/window/assets.h"
+#include "src/window/embedded.h"
+#include "src/window/window.h"
+
+namespace brimlet::window {
+namespace {
+
+using platform::SecretString;
+
+constexpr const char* SCHEME = "brimlet";
+constexpr std::string_view ORIGIN = "brimlet://wallet";
+constexpr const char* MESSAGE_HANDLER = "brimlet";  // As bridge.js names it.
+
+// Assets
+
+std::optional<Asset> asset_at(std::string_view uri) {
+  if (!uri.starts_with(ORIGIN)) return std::nullopt;
+  uri.remove_prefix(ORIGIN.size());
+  return find_asset(uri.substr(0, uri.find_first_of("?#")));
+}
+
+void serve_asset(WebKitURISchemeRequest* request, gpointer /*data*/) {
+  const auto asset = asset_at(webkit_uri_scheme_request_get_uri(request));
+  if (!asset) {
+    g_autoptr(GError) error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such asset");
+    webkit_uri_scheme_request_finish_error(request, error);
+    return;
+  }
+  g_autoptr(GBytes) content = g_bytes_new(asset->content.data(), asset->content.size());
+  g_autoptr(GInputStream) body = g_memory_input_stream_new_from_bytes(content);
+  g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(body, asset->content.size());
+
+  const std::string type = fmt::format("{}; charset=utf-8", asset->media_type);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type.c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy().c_str());
+  webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // Takes them over.
+  webkit_uri_scheme_request_finish_with_response(request, response);
+}
+
+// The command bridge
+
+/// A reply on its way from a command's thread to the main thread, the only one that may touch the web view.
+struct Delivery {
+  WebKitScriptMessageReply* promise;
+  JSCContext* context;
+  commands::Reply reply;
+};
+
+gboolean deliver(gpointer data) {
+  const std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
+  g_autoptr(JSCContext) context = delivery->context;
+  const auto& [ok, json] = delivery->reply;
+
+  g_autoptr(GBytes) bytes = g_bytes_new_static(json.view().data(), json.size());
+  g_autoptr(JSCValue) json_value = jsc_value_new_string_from_bytes(context, bytes);
+  g_autoptr(JSCValue) ok_value = jsc_value_new_boolean(context, ok);
+  g_autoptr(JSCValue) reply = jsc_value_new_object(context, nullptr, nullptr);
+  jsc_value_object_set_property(reply, "ok", ok_value);
+  jsc_value_object_set_property(reply, "json", json_value);
+  webkit_script_message_reply_return_value(delivery->promise, reply);
+  webkit_script_message_reply_unref(delivery->promise);
+  return G_SOURCE_REMOVE;
+}
+
+SecretString text_member(JSCValue* message, const char* name) {
+  g_autoptr(JSCValue) member = jsc_value_object_get_property(message, name);
+  g_autofree char* copy = jsc_value_to_string(member);
+  SecretString text(copy ? copy : "");
+  platform::wipe(copy, text.size());
+  return text;
+}
+
+gboolean take_call(WebKitUserContentManager* /*manager*/, JSCValue* message,
+                   WebKitScriptMessageReply* promise, const CallHandler* handler) {
+  if (!jsc_value_is_object(message)) {
+    webkit_script_message_reply_return_error_message(promise, "not a call");
+    return TRUE;
+  }
+  const auto respond = [promise = webkit_script_message_reply_ref(promise),
+                        context = g_object_ref(jsc_value_get_context(message))](commands::Reply reply) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, deliver, new Delivery{promise, context, std::move(reply)}, nullptr);
+  };
+  (*handler)(text_member(message, "command").view(), text_member(message, "args"), respond);
+  return TRUE;
+}
+
+void install_bridge(WebKitWebView* view, CallHandler* handler) {
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
+  g_signal_connect_data(
+      manager, "script-message-with-reply-received", G_CALLBACK(take_call), handler,
+      [](gpointer owned, GClosure*) { delete static_cast<CallHandler*>(owned); }, G_CONNECT_DEFAULT);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, MESSAGE_HANDLER, nullptr);
+
+  g_autoptr(WebKitUserScript) script = webkit_user_script_new(
+      std::string(embedded::BRIDGE_SCRIPT).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+}
+
+// Confinement
+
+bool leads_to_own_page(WebKitNavigationPolicyDecision* decision) {
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+  const auto asset = asset_at(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  return asset && asset->media_type == "text/html";
+}
+
+gboolean decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+                       WebKitPolicyDecisionType type) {
+  const bool allowed = type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE ||
+                       (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+                        leads_to_own_page(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+  if (allowed) {
+    webkit_policy_decision_use(decision);
+  } else {
+    webkit_policy_decision_ignore(decision);
+  }
+  return TRUE;
+}
+
+/// The stock menu would also offer to reload, to open an image in a new window and to save it.
+gboolean keep_editing_items(WebKitWebView* /*view*/, WebKitContextMenu* menu) {
+  static constexpr WebKitContextMenuAction EDITING[] = {
+      WEBKIT_CONTEXT_MENU_ACTION_CUT, WEBKIT_CONTEXT_MENU_ACTION_COPY, WEBKIT_CONTEXT_MENU_ACTION_PASTE,
+      WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL};
+  for (guint index = webkit_context_menu_get_n_items(menu); index-- > 0;) {
+    WebKitContextMenuItem* item = webkit_context_menu_get_item_at_position(menu, index);
+    if (std::ranges::count(EDITING, webkit_context_menu_item_get_stock_action(item)) == 0) {
+      webkit_context_menu_remove(menu, item);
+    }
+  }
+  return webkit_context_menu_get_n_items(menu) == 0;  // True shows no menu.
+}
+
+void refuse_download(WebKitWebContext* /*context*/, WebKitDownload* download) {
+  webkit_download_cancel(download);
+}
+
+// The window
+
+bool start_toolkit() {
+  // The web view takes the user's language from LC_CTYPE. The other categories would change how the rest of
+  // the program writes numbers and the system's error texts.
+  gtk_disable_setlocale();
+  std::setlocale(LC_CTYPE, "");
+  return gtk_init_check(nullptr, nullptr);
+}
+
+WebKitWebView* make_web_view(CallHandler handler) {
+  g_autoptr(WebKitWebContext) context = webkit_web_context_new_ephemeral();
+  webkit_web_context_register_uri_scheme(context, SCHEME, serve_asset, nullptr, nullptr);
+  // Only the pages of a secure scheme get the clipboard.
+  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
+                                                        SCHEME);
+  g_signal_connect(context, "download-started", G_CALLBACK(refuse_download), nullptr);
+
+  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_page_cache(settings, FALSE);  // A page that was left takes its secrets along.
+  // The pages are still and flat, and GPU drivers bring shader caches on disk and blank windows.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+
+  constexpr GdkRGBA BETWEEN_PAGES = {0x16 / 255.0, 0x16 / 255.0, 0x16 / 255.0, 1};
+  webkit_web_view_set_background_color(view, &BETWEEN_PAGES);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+  g_signal_connect(view, "context-menu", G_CALLBACK(keep_editing_items), nullptr);
+  install_bridge(view, new CallHandler(std::move(handler)));
+  return view;
+}
+
+void set_icon(GtkWindow* window) {
+  constexpr int SIDE = embedded::ICON_SIDE;
+  constexpr int CHANNELS = 4;
+  constexpr int BITS_PER_CHANNEL = 8;
+  g_autoptr(GdkPixbuf) icon =
+      gdk_pixbuf_new_from_data(platform::bytes_of(embedded::ICON).data(), GDK_COLORSPACE_RGB, TRUE,
+                               BITS_PER_CHANNEL, SIDE, SIDE, SIDE * CHANNELS, nullptr, nullptr);
+  gtk_window_set_icon(window, icon);
+}
+
+gboolean end_event_loop() {
+  gtk_main_quit();
+  return TRUE;  // The widgets are the destructor's to destroy.
+}
+
+class GtkWebWindow final : public Window {
+ public:
+  explicit GtkWebWindow(CallHandler handler) : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
+    GtkWindow* window = GTK_WINDOW(window_);
+    gtk_window_set_title(window, TITLE);
+    gtk_window_set_default_size(window, OPENING_SIZE.width, OPENING_SIZE.height);
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    set_icon(window);
+    g_signal_connect(window, "delete-event", G_CALLBACK(end_event_loop), nullptr);
+
+    WebKitWebView* view = make_web_view(std::move(handler));
+    gtk_widget_set_size_request(GTK_WIDGET(view), MINIMUM_SIZE.width, MINIMUM_SIZE.height);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    webkit_web_view_load_uri(view, fmt::format("{}{}", ORIGIN, START_PAGE).c_str());
+    gtk_widget_show_all(window_);
+    gtk_widget_grab_focus(GTK_WIDGET(view));
+  }
+  GtkWebWindow(const GtkWebWindow&) = delete;
+  GtkWebWindow& operator=(const GtkWebWindow&) = delete;
+
+  ~GtkWebWindow() override {
+    gtk_widget_destroy(window_);
+    gdk_display_flush(gdk_display_get_default());  // No event loop is left to take it off the screen.
+  }
+
+  void run() override { gtk_main(); }
+
+ private:
+  GtkWidget* window_;
+};
+
+}  // namespace
+
+platform::Result<std::string> runtime_version() {
+  return fmt::format("{}.{}.{}", webkit_get_major_version(), webkit_get_minor_version(),
+                     webkit_get_micro_version());
+}
+
+platform::Result<std::unique_ptr<Window>> open(CallHandler handler) {
+  static const bool started = start_toolkit();
+  if (!started) return platform::fail(platform::Error{"cannot open a display"});
+  return std::make_unique<GtkWebWindow>(std::move(handler));
+}
+
+}  // namespace brimlet::window
