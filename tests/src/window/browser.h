@@ -1,0 +1,54 @@
+// Works the program's real window as a person would. It finds the web view among the process's GTK windows,
+// so the program needs no way in for automation.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "src/window/window.h"
+
+using WebKitWebView = struct _WebKitWebView;
+
+namespace test {
+
+/// Every step waits until it can be taken; one that never can ends the test and tells what the page showed.
+/// Texts are compared with each run of white space as one space.
+class Browser {
+ public:
+  explicit Browser(brimlet::window::CallHandler handler);
+  /// Fails the test when there are complaints that nobody took.
+  ~Browser();
+
+  /// Clicks the enabled, uncovered button with this text or accessible name, or the element "#id".
+  void click(std::string_view name);
+  /// Types over what the field `id` holds.
+  void type(std::string_view id, std::string_view text);
+  void go(std::string_view page);
+
+  void wait_for_page(std::string_view page);
+  /// Until the first element that matches `selector` holds `text`.
+  void wait_for_text(std::string_view text, std::string_view selector = "body");
+  void wait_until(std::string_view expression);
+
+  /// The value, as a text, of an expression in the page. It may use `await` and the helpers of driver.js.
+  std::string eval(std::string_view expression);
+  std::string text(std::string_view selector = "body");
+  std::string value(std::string_view id);
+  std::string clipboard();
+
+  /// The breaches of the content security policy and the uncaught errors of all pages so far.
+  std::vector<std::string> take_complaints() { return std::exchange(complaints_, {}); }
+  WebKitWebView* web_view() const { return view_; }
+
+ private:
+  platform::Result<std::string> try_eval(std::string_view expression);
+
+  std::vector<std::string> complaints_;
+  std::unique_ptr<brimlet::window::Window> window_;
+  WebKitWebView* view_ = nullptr;
+};
+
+}  // namespace test

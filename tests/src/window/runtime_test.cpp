@@ -1,0 +1,119 @@
+// The web view's confinement, and the scripts that all pages stand on.
+#include <fmt/core.h>
+#include <webkit2/webkit2.h>
+
+#include "tests/src/window/scripted_window.h"
+
+namespace {
+
+using testing::IsSupersetOf;
+using PageRuntime = test::ScriptedWindow;
+
+TEST_F(PageRuntime, ThePolicyStopsInlineCodeAndEverythingForeign) {
+  browser.eval(R"js(Promise.allSettled([
+    document.body.append(Object.assign(document.createElement("script"), { text: "window.ran = true" })),
+    document.body.insertAdjacentHTML("beforeend", `<p id="styled" style="color: rgb(1, 2, 3)"></p>
+        <img src="http://127.0.0.1:9/a.png" onerror="window.ran = true"><iframe src="seed.html"></iframe>`),
+    fetch("http://127.0.0.1:9/"),
+  ]))js");
+
+  std::vector<std::string> breaches;
+  const auto all_refused = IsSupersetOf(
+      {"script-src-elem", "script-src-attr", "style-src-attr", "img-src", "frame-src", "connect-src"});
+  EXPECT_TRUE(test::eventually([&] {
+    for (std::string& breach : browser.take_complaints()) breaches.push_back(std::move(breach));
+    return testing::Value(breaches, all_refused);
+  })) << testing::PrintToString(breaches);
+  EXPECT_EQ(browser.eval("window.ran"), "undefined");
+  EXPECT_NE(browser.eval("getComputedStyle($('#styled')).color"), "rgb(1, 2, 3)");
+}
+
+TEST_F(PageRuntime, TheWebViewShowsItsOwnPagesAloneAndKeepsNoHistory) {
+  WebKitWebView* view = browser.web_view();
+  EXPECT_TRUE(webkit_web_view_is_ephemeral(view));
+  EXPECT_FALSE(webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(view)));
+
+  // A foreign page would get the bridge, and with it the wallet.
+  test::write_text(home / "foreign.html", "foreign");
+  for (const std::string& uri : std::vector<std::string>{
+           "file://" + (home / "foreign.html").string(), "http://127.0.0.1:9/", "data:text/html,foreign",
+           "about:blank", "brimlet://wallet.example/index.html", "brimlet://wallet/js/api.js"}) {
+    webkit_web_view_load_uri(view, uri.c_str());
+    ASSERT_TRUE(test::eventually([&] { return !webkit_web_view_is_loading(view); }));
+    EXPECT_EQ(browser.eval("document.title"), "Welcome — Brimlet Wallet") << uri;
+  }
+  EXPECT_EQ(browser.eval("open('create.html')"), "null");
+
+  browser.click("CREATE A NEW WALLET");
+  browser.wait_for_text("Choose a passphrase.");
+  EXPECT_EQ(browser.text(".badge"), "Mainnet beta · Orchard");
+  EXPECT_FALSE(webkit_web_view_can_go_back(view));
+  for (const char* event : {"KeyboardEvent('keydown', { key: 'ArrowLeft', altKey: true, cancelable: true })",
+                            "MouseEvent('mouseup', { button: 3, cancelable: true })"}) {
+    EXPECT_EQ(browser.eval(fmt::format("document.body.dispatchEvent(new {})", event)), "false") << event;
+  }
+}
+
+TEST_F(PageRuntime, EveryCallEndsInItsResultOrASentence) {
+  const auto start = [&](std::string_view arguments) {
+    browser.eval(fmt::format("void (window.outcome = api({}).catch((error) => error.message))", arguments));
+    return next_call("probe");
+  };
+
+  const Call first = start("'probe', { text: 'é\"\\0😀' }");
+  EXPECT_EQ(first.arguments.dump(), R"({"text":"é\"\u0000😀"})");
+  first.resolve({"…", 7});
+  EXPECT_EQ(browser.eval("JSON.stringify(await outcome)"), R"(["…",7])");
+
+  start("'probe'").reject("It didn’t work.");
+  EXPECT_EQ(browser.eval("outcome"), "It didn’t work.");
+  start("'probe'").reject("  ");
+  EXPECT_EQ(browser.eval("outcome"), "The wallet reported an error without a message (probe).");
+
+  browser.eval("window.setTimeout = (action, ms) => { window.timer = { action, ms }; }");
+  const Call late = start("'probe'");
+  EXPECT_EQ(browser.eval("timer.action(), timer.ms"), "180000");
+  late.resolve("too late");
+  EXPECT_EQ(browser.eval("outcome"), "The wallet did not answer in time (probe). Try again.");
+}
+
+TEST_F(PageRuntime, ARenderKeepsWhatTheUserDidAndNothingElse) {
+  browser.eval(R"js((() => {
+    $("#dc").innerHTML = `
+      <input id="typed" value="{{v}}" data-reset="{{reset}}"><input id="untouched" value="{{v}}">
+      <input id="box" type="checkbox" data-reset="{{reset}}">
+      <div class="scroll" id="{{area}}" css="height: 20px"><p css="height: 900px"></p></div>`;
+    class Component extends DCLogic {
+      mounted() { window.page = this; this.setState({ v: "first", area: "one" }); }
+      renderVals() { return this.state; }
+    }
+    mountDC({ Component });
+  })())js");
+  const auto render = [&](std::string_view patch) {
+    return browser.eval(fmt::format(
+        "page.setState({}), [typed.value, untouched.value, box.checked, $('.scroll').scrollTop]", patch));
+  };
+
+  browser.click("#box");
+  browser.type("typed", "mine");
+  browser.eval("typed.setSelectionRange(1, 3), $('.scroll').scrollTop = 50");
+  EXPECT_EQ(render("{ v: 'second' }"), "mine,second,true,50");
+  EXPECT_EQ(browser.eval("[document.activeElement.id, typed.selectionStart, typed.selectionEnd]"),
+            "typed,1,3");
+
+  // Typed back to a text that the template once gave, it is still the user's.
+  for (const std::string earlier : {"second", "first"}) {
+    browser.type("typed", earlier);
+    EXPECT_EQ(render("{ v: 'third' }"), earlier + ",third,true,50");
+  }
+  EXPECT_EQ(render("{ reset: true, area: 'two' }"), "third,third,false,0");
+}
+
+TEST_F(PageRuntime, SecretFieldsAreBlankedWhenThePageIsLeft) {
+  browser.go("restore.html");
+  for (const char* id : {"phrase", "birthday", "pass", "pass2"}) browser.type(id, "typed");
+  EXPECT_EQ(browser.eval("dispatchEvent(new Event('pagehide')), $$('.field').map((field) => field.value)"),
+            ",typed,,");
+}
+
+}  // namespace
