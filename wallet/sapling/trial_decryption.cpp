@@ -4,18 +4,6 @@ namespace brimlet::sapling {
 namespace {
 
 template <class Pool>
-std::vector<const typename Pool::Output*> outputs_in(std::span<const ParsedBlock> blocks) {
-  std::vector<const typename Pool::Output*> outputs;
-  for (const ParsedBlock& block : blocks) {
-    for (const zcash::Transaction& tx : block.transactions) {
-      if (!Pool::bundle(tx)) continue;
-      for (const auto& output : Pool::outputs(*Pool::bundle(tx))) outputs.push_back(&output);
-    }
-  }
-  return outputs;
-}
-
-template <class Pool>
 OpenedNotes<Pool> open_notes(std::span<const ParsedBlock> blocks, const viewkey::PoolKeys<Pool>& keys) {
   const auto outputs = outputs_in<Pool>(blocks);
   if (keys.absent() || outputs.empty()) return {};

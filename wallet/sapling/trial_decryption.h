@@ -4,6 +4,7 @@
 
 #include <span>
 #include <unordered_map>
+#include <vector>
 
 #include "wallet/sapling/parsing.h"
 #include "wallet/viewkey/viewing_keys.h"
@@ -26,6 +27,19 @@ struct OpenedOutputs {
   OpenedNotes<zcash::Sapling> sapling;
   OpenedNotes<zcash::Orchard> orchard;
 };
+
+/// In the order of the chain.
+template <class Pool>
+std::vector<const typename Pool::Output*> outputs_in(std::span<const ParsedBlock> blocks) {
+  std::vector<const typename Pool::Output*> outputs;
+  for (const ParsedBlock& block : blocks) {
+    for (const zcash::Transaction& tx : block.transactions) {
+      if (!Pool::bundle(tx)) continue;
+      for (const auto& output : Pool::outputs(*Pool::bundle(tx))) outputs.push_back(&output);
+    }
+  }
+  return outputs;
+}
 
 OpenedOutputs trial_decrypt(std::span<const ParsedBlock> blocks, const viewkey::ViewingKeys& keys);
 

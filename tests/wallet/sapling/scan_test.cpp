@@ -1,0 +1,305 @@
+#include "wallet/sapling/scan.h"
+
+#include "platform/codec/hex.h"
+#include "tests/node/unproven.h"
+#include "tests/wallet/rpc/node_fixture.h"
+#include "tests/wallet/sapling/account.h"
+#include "wallet/sapling/memo_text.h"
+
+namespace brimlet::sapling {
+namespace {
+
+using namespace test::fault;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Key;
+using testing::Pair;
+using zcash::Orchard;
+using zcash::Sapling;
+using zcash::Scope;
+
+class Scan : public test::NodeFixture {
+ protected:
+  Result<ScanOutcome> scan(std::optional<platform::Duration> budget = {}) {
+    return scan_to(node.height(), budget);
+  }
+
+  Result<ScanOutcome> scan_to(std::uint32_t tip, std::optional<platform::Duration> budget = {}) {
+    return scan_view(state, Network::Regtest, keys, client(), tip, progress, budget);
+  }
+
+  const test::Account account{1};
+  viewkey::ViewingKeys keys = account.keys;
+  SaplingState state;
+  ScanProgress progress;
+};
+
+template <class Pool>
+class PoolScan : public Scan {
+ protected:
+  auto& notes() {
+    if constexpr (zcash::IS_SAPLING<Pool>) {
+      return state.tip->notes;
+    } else {
+      return state.tip->orchard_notes;
+    }
+  }
+
+  std::string fund(std::uint64_t zats) { return node.fund(account.address_text<Pool>(), zats); }
+
+  void mine_traffic(std::uint32_t blocks) {
+    for (std::uint32_t i = 0; i < blocks; ++i) {
+      node.inject(test::foreign_transaction<Pool>(1 + i % 3));
+      node.mine();
+    }
+  }
+
+  /// With the nullifier that the note's place in the node's tree gives it, whatever the scan has stored.
+  std::string spend(std::size_t index, const std::vector<zcash::Payment<Pool>>& payments = {}) {
+    const auto& record = notes().at(index);
+    const Bytes32 nullifier = Pool::nullifier(must(record.note()), *account.keys.of<Pool>().full(),
+                                              record.internal ? Scope::Internal : Scope::External,
+                                              must(record.read_witness()).position());
+    const std::string txid = node.inject(test::unproven_transaction<Pool>(payments, {nullifier}));
+    node.mine();
+    return txid;
+  }
+
+  /// Every unspent note has a path from its own commitment to the node's root.
+  void expect_spendable() {
+    const Bytes32 root = node.tree<Pool>().root();
+    EXPECT_EQ(must(zcash::IS_SAPLING<Pool> ? state.anchor() : state.orchard_anchor()), root);
+    for (const auto& record : notes()) {
+      if (record.spent_in) continue;
+      const Bytes32 leaf = Pool::commitment(must(record.note()));
+      EXPECT_EQ(zcash::path_root<Pool>(must(record.read_witness()).path(), leaf), root);
+    }
+  }
+};
+
+using Pools = testing::Types<Sapling, Orchard>;
+TYPED_TEST_SUITE(PoolScan, Pools);
+
+TYPED_TEST(PoolScan, FindsNotesOfBothScopesAndSeesThemSpent) {
+  using Pool = TypeParam;
+  const auto own = [&](Scope scope) { return this->account.template address<Pool>(scope); };
+  const auto other = test::Account(2).address<Pool>();
+  this->mine_traffic(22);
+  const std::string received = this->node.inject(test::unproven_transaction<Pool>(
+      {{other, 1}, {own(Scope::External), 500, {'h', 'i'}}, {own(Scope::Internal), 600}}));
+  this->mine_traffic(25);
+
+  const ScanOutcome first = must(this->scan());
+  EXPECT_TRUE(first.reached_tip);
+  EXPECT_EQ(first.notes_found, 2U);
+  const auto found = this->notes();
+  ASSERT_EQ(found.size(), 2U);
+  EXPECT_EQ(std::tie(found[0].txid, found[0].height, found[0].value, found[0].internal),
+            std::tuple(received, 23U, 500U, false));
+  EXPECT_EQ(std::tie(found[1].value, found[1].internal), std::tuple(600U, true));
+  if constexpr (zcash::IS_SAPLING<Pool>) {
+    EXPECT_EQ(found[1].output_index, 2U);
+  } else {
+    EXPECT_EQ(found[1].action_index, 2U);
+  }
+  EXPECT_EQ(memo_text(found[0].memo), "hi");
+  EXPECT_THAT(this->state.note_blocks, ElementsAre(Pair(23, this->node.block_hash(23))));
+  EXPECT_THAT(this->state.txs, ElementsAre(Key(received)));
+  this->expect_spendable();
+
+  const std::string with_change = this->spend(0, {{own(Scope::Internal), 400}});
+  const std::string without_change = this->spend(1);
+  this->mine_traffic(3);
+  EXPECT_EQ(must(this->scan()).notes_found, 1U);
+  const auto after = this->notes();
+  EXPECT_EQ(std::tie(after[0].spent_in, after[0].spent_height), std::tuple(with_change, 48U));
+  EXPECT_EQ(after[0].witness, found[0].witness);
+  EXPECT_EQ(after[1].spent_in, without_change);
+  EXPECT_EQ(after.at(2).spent_in, std::nullopt);
+  EXPECT_EQ(this->state.txs.size(), 3U);
+  EXPECT_EQ(this->state.txs.at(without_change).height, 49U);
+  EXPECT_EQ(this->state.note_blocks.size(), 2U);
+  this->expect_spendable();
+
+  // In one pass, and in a pass for each block, the scan finds the very same.
+  const SaplingState in_two_passes = this->state;
+  for (const platform::Duration budget : {platform::Duration::max(), platform::Duration::zero()}) {
+    this->state = {};
+    while (!must(this->scan(budget)).reached_tip) continue;
+    EXPECT_TRUE(this->state.tip == in_two_passes.tip);
+    EXPECT_TRUE(this->state.txs == in_two_passes.txs);
+    EXPECT_EQ(this->state.note_blocks, in_two_passes.note_blocks);
+  }
+}
+
+TYPED_TEST(PoolScan, StartsFromTheNodesTreeBelowTheBirthday) {
+  this->fund(1);
+  this->mine_traffic(5);
+  this->state.birthday = 7;
+  EXPECT_TRUE(must(this->scan()).reached_tip);
+  EXPECT_EQ(this->node.calls("getblock"), 0U);
+
+  this->fund(2);
+  this->mine_traffic(5);
+  EXPECT_EQ(must(this->scan()).notes_found, 1U);
+  this->expect_spendable();
+}
+
+TYPED_TEST(PoolScan, AnIncomingKeyFindsExternalNotesButNoSpends) {
+  using Pool = TypeParam;
+  this->keys = {.sapling = this->account.keys.sapling_ivks()[0].key,
+                .orchard = this->account.keys.orchard_ivks()[0].key};
+  this->fund(1);
+  must(this->scan());
+  this->spend(0, {{this->account.template address<Pool>(Scope::Internal), 1}});
+  EXPECT_EQ(must(this->scan()).notes_found, 0U);
+  EXPECT_EQ(this->notes().at(0).nullifier, "");
+  EXPECT_EQ(this->notes().at(0).spent_in, std::nullopt);
+}
+
+TYPED_TEST(PoolScan, AForkUndoesWhatItsBlocksBrought) {
+  const std::string kept = this->fund(1);
+  must(this->scan());
+  this->spend(0);
+  this->fund(2);
+  this->mine_traffic(18);
+  must(this->scan());
+
+  this->node.fork(20, 3);
+  this->mine_traffic(2);
+  const ScanOutcome outcome = must(this->scan());
+  EXPECT_EQ(outcome.rolled_back_from, 21U);
+  EXPECT_EQ(outcome.scanned_to, 6U);
+  ASSERT_EQ(this->notes().size(), 1U);
+  EXPECT_EQ(this->notes()[0].spent_in, std::nullopt);
+  EXPECT_THAT(this->state.txs, ElementsAre(Key(kept)));
+  EXPECT_THAT(this->state.note_blocks, ElementsAre(Key(1)));
+  this->expect_spendable();
+}
+
+TYPED_TEST(PoolScan, ADamagedWitnessStopsOnlyAnOrchardScan) {
+  this->fund(1);
+  must(this->scan());
+  const std::string stale = this->notes()[0].witness;
+  this->fund(2);
+  must(this->scan());
+  this->mine_traffic(1);
+
+  const SaplingState sound = this->state;
+  for (const std::string& damaged : {std::string("zz"), stale}) {
+    this->state = sound;
+    this->notes()[0].witness = damaged;
+    if constexpr (zcash::IS_SAPLING<TypeParam>) {
+      EXPECT_THAT(this->scan(), Succeeds());
+      EXPECT_EQ(this->notes()[0].witness, damaged);
+    } else {
+      EXPECT_THAT(this->scan(), FailsWith("wallet file is corrupt: orchard note witness"));
+    }
+  }
+}
+
+TEST_F(Scan, KeepsAPointForEachOfTheLastBlocksAndRefusesADeeperFork) {
+  node.mine(60);
+  must(scan());
+  must(scan());
+  ASSERT_EQ(state.history.size(), 21U);
+  EXPECT_EQ(state.history[0].height, 0U);
+  EXPECT_EQ(state.history[1].height, 40U);
+  node.mine();
+  must(scan());
+  ASSERT_EQ(state.history.size(), 21U);
+
+  node.fork(21, 21);
+  EXPECT_EQ(must(scan()).rolled_back_from, 61U);
+  node.fork(22, 22);
+  EXPECT_THAT(scan(), FailsWith("internal error: chain reorganized deeper than 20 blocks below height 40; "
+                                "rescan from the birthday"));
+}
+
+TEST_F(Scan, WaitsForANodeThatIsFarBehind) {
+  node.mine(30);
+  state.birthday = 32;
+  EXPECT_THAT(scan(),
+              FailsWith("not ready to send: the node is at block 30, before this wallet's first block 32"));
+  state.birthday = 1;
+  must(scan());
+  EXPECT_THAT(
+      scan_to(9),
+      FailsWith(
+          "not ready to send: the node is at block 9, more than 20 blocks behind this wallet (block 30)"));
+  EXPECT_EQ(must(scan_to(10)).rolled_back_from, 30U);
+  EXPECT_EQ(progress.scanned, 10U);
+}
+
+TEST_F(Scan, RefusesTreesThatItCannotTrust) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"sapling":{"commitments":{"finalRoot":"00"}}})",
+       "internal error: tree root mismatch at 0: node 00"},
+      {R"({"orchard":{"commitments":{"finalRoot":"00"}}})",
+       "internal error: Orchard tree root mismatch at 0: node 00"},
+      {R"({"orchard":{"commitments":{"finalState":"02"}}})", "wallet file is corrupt: orchard note tree"}};
+  for (const auto& [tree_state, message] : cases) {
+    answer("z_gettreestate", tree_state);
+    EXPECT_THAT(scan(), FailsWith(message));
+    EXPECT_FALSE(state.tip);
+  }
+
+  must(scan());
+  state.tip->orchard_tree.clear();
+  EXPECT_THAT(scan(),
+              FailsWith("internal error: the scan state has no Orchard tree; rescan from the birthday"));
+}
+
+TEST_F(Scan, KeepsTheWholeBlocksBeforeABadOne) {
+  node.mine(24);
+  node.fund(account.address_text<Orchard>(), 1);
+  node.mine(50);
+  const std::string paying = platform::to_hex(node.raw_block(25));
+  const struct {
+    test::Fault at_25;
+    std::string message;
+    std::uint32_t kept;
+  } cases[] = {{RpcError{-8, "pruned"}, "node RPC error -8: pruned", 20},
+               {RpcResult{R"("abc")"}, "internal error: getblock 25: bad hex", 20},
+               {RpcResult{"{}"}, "internal error: short block", 24},
+               {RpcResult{'"' + paying + "00\""}, "internal error: trailing bytes in block", 24},
+               {RpcResult{'"' + paying.substr(0, paying.size() - 2) + '"'},
+                "internal error: tx parse: failed to fill whole buffer", 24}};
+  for (const auto& [fault, message, kept] : cases) {
+    state = {};
+    node.fail("getblock", fault, 1, 24);
+    EXPECT_THAT(scan(), FailsWith(message));
+    EXPECT_EQ(state.tip->height, kept);
+    EXPECT_THAT(state.tip->orchard_notes, IsEmpty());
+    EXPECT_EQ(must(scan()).notes_found, 1U);
+  }
+}
+
+TEST_F(Scan, EndsWithoutAnErrorWhenTheChainForksUnderIt) {
+  node.mine(30);
+  node.fail("getblock", Before{[this] { node.fork(12, 12); }}, 1, 1);
+  const ScanOutcome interrupted = must(scan());
+  EXPECT_EQ(interrupted.scanned_to, 20U);
+  EXPECT_FALSE(interrupted.reached_tip);
+  EXPECT_EQ(must(scan()).rolled_back_from, 20U);
+  EXPECT_EQ(state.tip->block_hash, node.block_hash(30));
+}
+
+TEST_F(Scan, EndsWithTheBlockThatUsesUpTheBudgetAndDoesNotWaitForMore) {
+  using std::chrono::seconds;
+  node.mine(100);
+  node.fail("getblock", Before{[this] { clock.advance(seconds(3)); }});
+  node.fail("getblock", Silence{});
+  rpc::RpcConfig patient = node.rpc_config();
+  patient.timeout_secs = 3600;
+
+  const ScanOutcome outcome = must(scan_view(
+      state, Network::Regtest, keys, must(rpc::Rpc::create(patient, clock)), 100, progress, seconds(3)));
+  EXPECT_EQ(outcome.scanned_to, 1U);
+  EXPECT_EQ(state.tip->block_hash, node.block_hash(1));
+  EXPECT_EQ(progress.scanned, 1U);
+  EXPECT_EQ(progress.target, 100U);
+}
+
+}  // namespace
+}  // namespace brimlet::sapling
