@@ -10,6 +10,18 @@ namespace brimlet::sapling {
 namespace {
 
 constexpr std::size_t BATCHES_FETCHED_AHEAD = 3;
+/// Keeps the thread pool busy while the scanning thread hashes the trees.
+constexpr std::size_t BATCHES_DECRYPTED_AHEAD = 1;
+
+struct DecryptedBatch : BlockBatch {
+  OpenedOutputs opened;
+};
+
+std::optional<DecryptedBatch> decrypt(std::optional<BlockBatch> batch, const viewkey::ViewingKeys& keys) {
+  if (!batch) return std::nullopt;
+  OpenedOutputs opened = trial_decrypt(batch->blocks, keys);
+  return DecryptedBatch{std::move(*batch), std::move(opened)};
+}
 
 /// What one pass works with.
 struct Pass {
@@ -29,12 +41,11 @@ struct Pass {
 };
 
 /// Applies blocks in their order, and says whether the pass goes on after them.
-Result<bool> apply_blocks(Pass& pass, ScanContext& context, std::span<const ParsedBlock> blocks) {
-  const OpenedOutputs opened = trial_decrypt(blocks, pass.keys);
-  for (const ParsedBlock& block : blocks) {
+Result<bool> apply_blocks(Pass& pass, ScanContext& context, const DecryptedBatch& batch) {
+  for (const ParsedBlock& block : batch.blocks) {
     // The chain has forked since the pass began; the next pass rolls back.
     if (platform::to_reversed_hex(block.previous_hash) != context.block_hash) return false;
-    pass.outcome.notes_found += TRY(scan_block(context, pass.network, pass.keys, block, opened));
+    pass.outcome.notes_found += TRY(scan_block(context, pass.network, pass.keys, block, batch.opened));
     pass.progress.scanned = context.height;
     if (pass.node_tip - context.height <= MAX_REORG_DEPTH) checkpoint(context, pass.state);
     if (pass.should_end()) return false;
@@ -42,18 +53,21 @@ Result<bool> apply_blocks(Pass& pass, ScanContext& context, std::span<const Pars
   return true;
 }
 
-/// Scans on from the state's tip while another thread fetches. The last block applied becomes the tip, also
-/// when the next one cannot be had.
+/// Scans on from the state's tip in three stages that overlap: fetching, trial decryption, and on this thread
+/// applying. The last block applied becomes the tip, also when the next one cannot be had.
 Result<void> scan_blocks(Pass& pass) {
   ScanContext context = TRY(ScanContext::resume(*pass.state.tip, pass.keys));
   BlockFetcher fetcher(context.height + 1, pass.node_tip);
-  platform::Producer<BlockBatch> batches(BATCHES_FETCHED_AHEAD, [&](const std::stop_token& stop) {
+  platform::Producer<BlockBatch> fetched(BATCHES_FETCHED_AHEAD, [&](const std::stop_token& stop) {
     return fetcher.fetch_blocks(pass.rpc.stopped_by(stop));
+  });
+  platform::Producer<DecryptedBatch> decrypted(BATCHES_DECRYPTED_AHEAD, [&](const std::stop_token& stop) {
+    return decrypt(fetched.next(stop), pass.keys);
   });
 
   std::optional<WalletError> failure;
-  while (const auto batch = batches.next(pass.rpc.stop_token())) {
-    if (!TRY(apply_blocks(pass, context, batch->blocks))) break;
+  while (const auto batch = decrypted.next(pass.rpc.stop_token())) {
+    if (!TRY(apply_blocks(pass, context, *batch))) break;
     failure = batch->failure;
   }
   if (context.checkpoint_height != context.height) checkpoint(context, pass.state);

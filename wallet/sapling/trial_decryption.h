@@ -22,7 +22,7 @@ struct OpenedNote {
 template <class Pool>
 using OpenedNotes = std::unordered_map<const typename Pool::Output*, OpenedNote<Pool>>;
 
-/// The outputs of some blocks that pay the wallet. Of use only as long as those blocks live.
+/// The outputs of some blocks that pay the wallet. Of use as long as those blocks live; a move keeps them.
 struct OpenedOutputs {
   OpenedNotes<zcash::Sapling> sapling;
   OpenedNotes<zcash::Orchard> orchard;
