@@ -44,6 +44,25 @@ concept Map = requires { typename T::mapped_type; };
 template <Tabled T>
 inline constexpr auto TABLE = json_table(For<T>{});
 
+template <class Pointer>
+struct Pointee;
+template <class T, class Owner>
+struct Pointee<T Owner::*> {
+  using Value = T;
+};
+
+template <class T, class Owner>
+constexpr std::string_view name_in_table(T Owner::* pointer) {
+  std::string_view name;
+  const auto consider = [&](const auto& member) {
+    if constexpr (std::same_as<decltype(member.pointer), T Owner::*>) {
+      if (member.pointer == pointer) name = member.name;
+    }
+  };
+  std::apply([&](const auto&... members) { (consider(members), ...); }, TABLE<Owner>.members);
+  return name;
+}
+
 template <class T>
 Slot slot_for(T& value) {
   return {.needed_in_object = !Optional<T>,
@@ -197,12 +216,28 @@ void write_value(Writer& writer, const T& value) {
   }
 }
 
+/// The value that comes next.
+template <class T>
+Read<T> read_next(Reader& reader) {
+  T value{};
+  TRY(read_value(reader, value));
+  return value;
+}
+
+/// Appends `value` to the open object, under the name that its record's table gives the member at `POINTER`.
+template <auto POINTER>
+void write_field(Writer& writer, const typename detail::Pointee<decltype(POINTER)>::Value& value) {
+  constexpr std::string_view NAME = detail::name_in_table(POINTER);
+  static_assert(!NAME.empty(), "the table has no such member");
+  writer.name(NAME);
+  write_value(writer, value);
+}
+
 /// The one value that `text` holds.
 template <class T>
 Read<T> read(std::string_view text) {
   Reader reader(text);
-  T value{};
-  TRY(read_value(reader, value));
+  T value = TRY(read_next<T>(reader));
   TRY(reader.finish());
   return value;
 }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/support/results.h"
+#include "wallet/storage/record_tables.h"
 
 namespace brimlet::wallet {
 namespace {
@@ -107,40 +108,12 @@ TEST(WalletBody, FillsInDefaultsAndLeavesOutWhatIsEmpty) {
         R"("sapling":null,"transparent":{"height":0,"utxos":[],"txs":{}}})");
 }
 
-TEST(WalletBody, ReadsTheShortestFormOfEachRecord) {
-  const std::pair<const char*, const char*> cases[] = {
-      {R"("imported":[{"secret_hex":"s","address":"a"}])",
-       R"({"secret_hex":"s","address":"a","label":null})"},
-      {R"("pending":[["p",[],"t",1,2,3,null,4,5]])",
-       R"("created":5,"nullifiers":[],"shielded_change":0,"orchard_change":0,"raw_hex":""})"},
-      {R"("sapling":[1,2,null,[3,"h","t",[]],[]])",
-       R"("orchard_tree":"","orchard_notes":[]},"history":[],"txs":{},"note_blocks":{}})"},
-      {R"("transparent":[1,[],{"k":["x",null,null,false,[],[],0,0,[]]}])",
-       R"("sent_to":[],"orchard_actions":0,"orchard_value_balance":0})"},
-      {R"("exchange":{"addresses":[[1,"sapling","a",null,2,3]]})",
-       R"({"index":1,"kind":"sapling","address":"a","created":2,"created_height":3}],"sends":{}})"},
-      {R"("exchange":{"sends":{"k":["r","x",[["t",1]],false,2,3,4,""]}})",
-       R"("amount":1,"memo":null}],"fee":2,"expiry_height":3,"created":4,"raw_hex":""}})"},
-  };
-  for (const auto& [member, written] : cases) EXPECT_THAT(rewritten(body_with(member)), HasSubstr(written));
-}
-
-TEST(WalletBody, NamesTheFirstFault) {
+TEST(WalletBody, NamesTheFirstFaultAndItsPlace) {
   EXPECT_THAT(read("{}"), FailsWith("wallet file is corrupt: missing field `network` at line 1 column 2"));
   const std::pair<const char*, const char*> cases[] = {
       {R"("seed_phrase":null)", "invalid type: null, expected a string"},
-      {R"("exchange":null)", "invalid type: null, expected struct ExchangeData"},
-      {R"("imported":[["s","a"]])", "invalid length 2, expected struct ImportedKey with 3 elements"},
-      {R"("pending":[["p",[],"t",1,2,3]])", "invalid length 6, expected struct PendingTx with 13 elements"},
-      {R"("sapling":[1,2])", "invalid length 3, expected struct SaplingState with 7 elements"},
-      {R"("sapling":{"birthday":1,"next_diversifier":2})", "missing field `history`"},
+      {R"("sapling":null,"sapling":null)", "duplicate field `sapling`"},
       {R"("transparent":{"height":1,"utxos":[]})", "missing field `txs`"},
-      {R"("exchange":[[[1,"sapling","a"]]])", "invalid length 4, expected struct BookEntry with 6 elements"},
-      {R"("exchange":[[[1,"orchard"]]])", "unknown variant `orchard`, expected `sapling` or `unified`"},
-      {R"("transparent":[1,[[]]])", "invalid type: sequence, expected struct StoredUtxo"},
-      {R"("transparent":[1,[{"txid":1}]])", "missing field `coinbase`"},
-      {R"("transparent":[1,[{"txid":"a","txid":"a","coinbase":true}]])", "duplicate field `txid`"},
-      {R"("transparent":[1,[{"other":1,"other":1,"coinbase":true}]])", "missing field `address`"},
   };
   for (const auto& [member, fault] : cases)
     EXPECT_THAT(read(body_with(member)), FailsWith(HasSubstr(std::string(fault) + " at line 1 column ")));
@@ -149,6 +122,110 @@ TEST(WalletBody, NamesTheFirstFault) {
 TEST(WalletBody, CannotHoldACookiePathThatIsNotUtf8) {
   EXPECT_THAT(serialize_wallet_data({.rpc = {.cookie_path = "/\xFF"}}),
               FailsWith("internal error: path contains invalid UTF-8 characters"));
+}
+
+TEST(Records, WrittenOneByOneTheyMakeTheBody) {
+  const WalletData data = full_data();
+  json::Writer writer(json::Layout::Compact);
+  writer.begin_object();
+  json::write_field<&WalletData::seed_phrase>(writer, data.seed_phrase);
+  serialize_network_field(writer, data.network);
+  serialize_rpc_field(writer, data.rpc);
+  json::write_field<&WalletData::next_external>(writer, data.next_external);
+  json::write_field<&WalletData::next_internal>(writer, data.next_internal);
+  serialize_imported_field(writer, data.imported);
+  serialize_labels_field(writer, data.labels);
+  serialize_pending_field(writer, data.pending);
+  serialize_coinbase_cache_field(writer, data.coinbase_cache);
+  serialize_sapling_field(writer, data.sapling);
+  serialize_transparent_field(writer, data.transparent);
+  serialize_watch_only_field(writer, data.watch_only);
+  serialize_exchange_field(writer, data.exchange);
+  writer.end_object();
+  EXPECT_EQ(must(std::move(writer).finish()).view(), FULL_BODY);
+}
+
+TEST(Records, ACheckpointAndTheTransactionsAreWrittenAsInTheBody) {
+  const sapling::SaplingState state = full_scan_state();
+  json::Writer writer(json::Layout::Compact);  // The value of `history`, and the member that follows it.
+  writer.begin_array();
+  serialize_scan_point(writer, state.history.front());
+  writer.end_array();
+  serialize_txs_field(writer, state.txs);
+  EXPECT_THAT(std::string(FULL_BODY), HasSubstr(std::string(must(std::move(writer).finish()).view())));
+}
+
+/// What `deserialize` makes of `text`, as the writer spells it; or the fault, without its position.
+template <auto deserialize>
+std::string outcome(std::string_view text) {
+  json::Reader reader(text);
+  const auto value = deserialize(reader);
+  return value ? std::string(must(json::write(*value)).view()) : value.error().description;
+}
+
+struct Case {
+  std::string (*read)(std::string_view);
+  const char* text;
+  const char* expected;
+};
+
+TEST(Records, TheShortestFormsTakeTheirDefaults) {
+  const Case cases[] = {
+      {outcome<deserialize_rpc_config>, R"({"mode":"Public","url":"u"})",
+       R"({"url":"u","cookie_path":null,"timeout_secs":15,"mode":"Public"})"},
+      {outcome<deserialize_imported_keys>, R"([{"secret_hex":"s","address":"a"}])",
+       R"([{"secret_hex":"s","address":"a","label":null}])"},
+      {outcome<deserialize_pending_txs>, R"([["p",[],"t",1,2,3,null,4,5]])",
+       R"("created":5,"nullifiers":[],"shielded_change":0,"orchard_change":0,"raw_hex":""})"},
+      {outcome<deserialize_sapling_state>, R"([1,2,null,null,[]])",
+       R"("tip":null,"history":[],"txs":{},"note_blocks":{}})"},
+      {outcome<deserialize_scan_point>, R"([3,"h","t",[]])", R"("orchard_tree":"","orchard_notes":[]})"},
+      {outcome<deserialize_tx_info>, R"({"k":["x",null,null,false,[],[],0,0,[]]})",
+       R"("sent_to":[],"orchard_actions":0,"orchard_value_balance":0})"},
+      {outcome<deserialize_exchange_record>, R"({"addresses":[[1,"sapling","a",null,2,3]]})",
+       R"({"index":1,"kind":"sapling","address":"a","created":2,"created_height":3}],"sends":{}})"},
+      {outcome<deserialize_send_records>, R"({"k":["r","x",[["t",1]],false,2,3,4,""]})",
+       R"("amount":1,"memo":null}],"fee":2,"expiry_height":3,"created":4,"raw_hex":""}})"},
+  };
+  for (const auto& [read, text, written] : cases) EXPECT_THAT(read(text), HasSubstr(written));
+}
+
+TEST(Records, EachNamesItsFirstFault) {
+  const Case cases[] = {
+      {outcome<deserialize_network>, R"("mainnet")",
+       "unknown variant `mainnet`, expected one of `Testnet`, `Regtest`, `Mainnet`"},
+      {outcome<deserialize_node_mode>, R"("public")",
+       "unknown variant `public`, expected one of `Public`, `OwnNode`, `Custom`"},
+      {outcome<deserialize_book_entry_kind>, R"("orchard")",
+       "unknown variant `orchard`, expected `sapling` or `unified`"},
+      {outcome<deserialize_imported_keys>, R"([["s","a"]])",
+       "invalid length 2, expected struct ImportedKey with 3 elements"},
+      {outcome<deserialize_watch_only_data>, R"({"viewing_key":"k","encoding":"ufvk"})",
+       "missing field `imported`"},
+      {outcome<deserialize_pending_txs>, R"([["p",[],"t",1,2,3]])",
+       "invalid length 6, expected struct PendingTx with 13 elements"},
+      {outcome<deserialize_sapling_state>, "[1,2]",
+       "invalid length 3, expected struct SaplingState with 7 elements"},
+      {outcome<deserialize_sapling_state>, R"({"birthday":1,"next_diversifier":2})",
+       "missing field `history`"},
+      {outcome<deserialize_note_recs>, R"([["",0,0,0,true,"","","","",""]])",
+       "invalid length 10, expected struct NoteRec with 12 elements"},
+      {outcome<deserialize_orchard_note_recs>, R"([["",0,0,0,true,"","","","","",""]])",
+       "invalid length 11, expected struct OrchardNoteRec with 13 elements"},
+      {outcome<deserialize_transparent_state>, "[1,[[]]]",
+       "invalid type: sequence, expected struct StoredUtxo"},
+      {outcome<deserialize_stored_utxos>, R"([{"txid":1}])", "missing field `coinbase`"},
+      {outcome<deserialize_stored_utxos>, R"([{"txid":"a","txid":"a","coinbase":true}])",
+       "duplicate field `txid`"},
+      {outcome<deserialize_stored_utxos>, R"([{"other":1,"other":1,"coinbase":true}])",
+       "missing field `address`"},
+      {outcome<deserialize_exchange_record>, "null", "invalid type: null, expected struct ExchangeData"},
+      {outcome<deserialize_book_entries>, R"([[1,"sapling","a"]])",
+       "invalid length 4, expected struct BookEntry with 6 elements"},
+      {outcome<deserialize_payments>, R"([["t"]])",
+       "invalid length 1, expected struct Payment with 3 elements"},
+  };
+  for (const auto& [read, text, fault] : cases) EXPECT_EQ(read(text), fault) << text;
 }
 
 }  // namespace
