@@ -56,13 +56,4 @@ Bytes SecretKey::sign(const Bytes32& digest) const {
   return der;
 }
 
-bool verify_signature(ByteView public_key, const Bytes32& digest, ByteView signature) {
-  if (public_key.empty() || signature.empty()) return false;  // The library aborts on a null pointer.
-  secp256k1_pubkey point;
-  secp256k1_ecdsa_signature parsed;
-  return secp256k1_ec_pubkey_parse(context(), &point, public_key.data(), public_key.size()) == 1 &&
-         secp256k1_ecdsa_signature_parse_der(context(), &parsed, signature.data(), signature.size()) == 1 &&
-         secp256k1_ecdsa_verify(context(), &parsed, digest.data(), &point) == 1;
-}
-
 }  // namespace platform

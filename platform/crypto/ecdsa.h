@@ -36,7 +36,4 @@ class SecretKey {
   SecretArray<SIZE> bytes_;
 };
 
-/// Whether `signature` is strict DER with a low S, made by that key over `digest`.
-bool verify_signature(ByteView public_key, const Bytes32& digest, ByteView signature);
-
 }  // namespace platform

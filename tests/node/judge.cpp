@@ -4,8 +4,9 @@
 
 #include <utility>
 
-#include "platform/crypto/ecdsa.h"
+#include "platform/crypto/hash.h"
 #include "tests/support/sapling_parameters.h"
+#include "tests/support/signatures.h"
 #include "zcash/digest.h"
 #include "zcash/script.h"
 #include "zcash/verifier.h"
@@ -142,7 +143,7 @@ bool unlocks(ByteView input_script, const TxOut& coin, const Bytes32& digest) {
   return signature && key && pushes.at_end() && !signature->empty() &&
          signature->back() == zcash::SIGHASH_ALL &&
          zcash::p2pkh_script(platform::hash160(*key)) == coin.script &&
-         platform::verify_signature(*key, digest, signature->first(signature->size() - 1));
+         verify_signature(*key, digest, signature->first(signature->size() - 1));
 }
 
 Result<void> check_authority(const Transaction& tx, std::span<const TxOut> spent) {

@@ -8,9 +8,12 @@
 #include "platform/crypto/kdf.h"
 #include "platform/crypto/random.h"
 #include "tests/support/results.h"
+#include "tests/support/signatures.h"
 
 namespace platform {
 namespace {
+
+using test::verify_signature;
 
 TEST(Blake2b, HashesPiecesAsOne) {
   EXPECT_EQ(to_hex(Blake2b(64).update(bytes_of("a")).update({}).update(bytes_of("bc")).finish<64>()),

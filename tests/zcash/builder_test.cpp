@@ -4,6 +4,7 @@
 
 #include "platform/crypto/hash.h"
 #include "tests/support/sapling_parameters.h"
+#include "tests/support/signatures.h"
 #include "tests/zcash/pools/account.h"
 #include "zcash/digest.h"
 #include "zcash/verifier.h"
@@ -159,7 +160,7 @@ TEST(Builder, SignsEachTransparentInputWithItsOwnKey) {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const ByteView script = tx.inputs.at(i).script;
     const ByteView signature = script.subspan(1, script[0] - 1);  // Without its hash type.
-    EXPECT_TRUE(platform::verify_signature(keys[i].public_key(), digests.inputs[i], signature)) << i;
+    EXPECT_TRUE(test::verify_signature(keys[i].public_key(), digests.inputs[i], signature)) << i;
   }
 }
 
