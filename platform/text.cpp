@@ -12,7 +12,6 @@ namespace platform {
 namespace {
 
 constexpr char32_t REPLACEMENT = U'\uFFFD';
-constexpr std::string_view REPLACEMENT_TEXT = "\uFFFD";
 
 /// No mapping makes UTF-8 longer than this many times: NFKD turns the 3 bytes of U+FDFA into 33.
 constexpr std::size_t MAX_EXPANSION = 11;
@@ -90,10 +89,7 @@ std::size_t valid_utf8_length(std::string_view text) {
 std::string utf8_lossy(std::string_view text) {
   std::string result;
   result.reserve(text.size());
-  while (!text.empty()) {
-    const Character character = take_character(text);
-    result += character.valid ? character.bytes : REPLACEMENT_TEXT;
-  }
+  while (!text.empty()) result += take_character(text).utf8();
   return result;
 }
 

@@ -23,6 +23,9 @@ struct Character {
   char32_t value;          ///< U+FFFD for a sequence that is not UTF-8.
   std::string_view bytes;  ///< Where it stands in the text.
   bool valid = true;
+
+  /// `bytes`, or those of U+FFFD when they are not UTF-8.
+  std::string_view utf8() const { return valid ? bytes : "\uFFFD"; }
 };
 
 /// Removes the first character from a text that is not empty.

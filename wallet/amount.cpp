@@ -9,7 +9,6 @@ namespace brimlet {
 namespace {
 
 constexpr std::size_t DECIMALS = 8;
-static_assert(MAX_ZATS == zcash::MAX_MONEY);
 
 std::optional<std::uint64_t> zats_of(std::string_view text) {
   const std::size_t point = text.find('.');
@@ -22,7 +21,7 @@ std::optional<std::uint64_t> zats_of(std::string_view text) {
   for (const char digit : digits) {
     if (digit < '0' || digit > '9') return std::nullopt;
     zats = zats * 10 + (digit - '0');
-    if (zats > MAX_ZATS) return std::nullopt;  // At every digit, so nothing can overflow.
+    if (zats > zcash::MAX_MONEY) return std::nullopt;  // At every digit, so nothing can overflow.
   }
   return zats;
 }

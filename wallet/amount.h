@@ -11,13 +11,10 @@ namespace brimlet {
 
 inline constexpr std::uint64_t ZATS_PER_BLT = 100'000'000;
 
-/// All the money there will ever be.
-inline constexpr std::uint64_t MAX_ZATS = 21'000'000 * ZATS_PER_BLT;
-
 /// Whole coins, a point and exactly 8 decimals, without a unit.
 std::string format_blt(std::uint64_t zats);
 
-/// Reads coins in plain decimal, with at most 8 decimals and up to MAX_ZATS. Zero is accepted.
+/// Reads coins in plain decimal, with at most 8 decimals and up to the money supply. Zero is accepted.
 Result<std::uint64_t> parse_blt(std::string_view text);
 
 }  // namespace brimlet

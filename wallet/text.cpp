@@ -10,12 +10,11 @@ bool is_control(char32_t character) { return character <= 0x1F || (character >= 
 }  // namespace
 
 std::string display_text(std::string_view text) {
-  const std::string valid = platform::utf8_lossy(text);
   std::string shown;
-  for (std::string_view rest = valid; !rest.empty();) {
-    const platform::Character character = platform::take_character(rest);
+  while (!text.empty()) {
+    const platform::Character character = platform::take_character(text);
     if (!is_control(character.value)) {
-      shown += character.bytes;
+      shown += character.utf8();
     } else if (platform::is_white_space(character.value)) {
       shown += ' ';
     }

@@ -21,7 +21,6 @@ constexpr std::string_view THIS_INPUT = "Zcash___TxInHash";
 
 // A ciphertext is hashed in three pieces: what a light client needs, the memo, and the authentication tag.
 constexpr std::size_t COMPACT_SIZE = 52;
-constexpr std::size_t MEMO_SIZE = 512;
 ByteView compact_of(const EncryptedNote& note) { return ByteView(note.enc_ciphertext).first(COMPACT_SIZE); }
 ByteView memo_of(const EncryptedNote& note) {
   return ByteView(note.enc_ciphertext).subspan(COMPACT_SIZE, MEMO_SIZE);

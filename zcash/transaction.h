@@ -13,6 +13,9 @@ namespace zcash {
 /// The money supply in zats, and so the bound of every value and value balance.
 constexpr std::uint64_t MAX_MONEY = 2'100'000'000'000'000;
 
+/// The memo field inside the ciphertext of every shielded output.
+constexpr std::size_t MEMO_SIZE = 512;
+
 struct OutPoint {
   TxId txid;
   std::uint32_t index = 0;

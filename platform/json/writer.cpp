@@ -9,7 +9,6 @@ namespace platform::json {
 namespace {
 
 constexpr std::string_view INDENT = "  ";
-constexpr std::string_view REPLACEMENT_CHARACTER = "\uFFFD";
 
 std::string escape_sequence(char special) {
   for (const auto [character, letter] : SHORT_ESCAPES) {
@@ -20,10 +19,7 @@ std::string escape_sequence(char special) {
 
 void append_as_utf8(SecretString& target, std::string_view text) {
   if (is_utf8(text)) return target.append(text);
-  while (!text.empty()) {
-    const Character character = take_character(text);
-    target.append(character.valid ? character.bytes : REPLACEMENT_CHARACTER);
-  }
+  while (!text.empty()) target.append(take_character(text).utf8());
 }
 
 }  // namespace

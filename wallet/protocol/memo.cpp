@@ -1,7 +1,6 @@
 #include "wallet/protocol/memo.h"
 
 #include "platform/text.h"
-#include "zcash/pools/pools.h"
 
 namespace brimlet::memo {
 namespace {

@@ -6,15 +6,17 @@
 #include <variant>
 
 #include "wallet/protocol/prelude.h"
+#include "zcash/pools/pools.h"
 
 namespace brimlet::memo {
 
-inline constexpr std::size_t MEMO_SIZE = 512;
+using zcash::MEMO_SIZE;
 
 struct Memo;
 
+/// The protocol's field, with the ways to fill it.
 struct MemoBytes {
-  ByteArray<MEMO_SIZE> bytes{};
+  zcash::MemoBytes bytes{};
 
   static MemoBytes from(const Memo& memo);
   /// `start` followed by zeros; nothing when it is longer than the field.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "wallet/amount.h"
 #include "wallet/params.h"
 #include "zcash/builder.h"
 
@@ -93,7 +92,7 @@ Result<Bytes32> txid_to_internal(std::string_view txid) {
 std::string txid_hex(const Bytes32& txid) { return zcash::TxId{txid}.fmt(); }
 
 Result<std::uint64_t> check_amount(std::uint64_t value) {
-  if (value > MAX_ZATS) return fail(error::Internal{"amount out of range"});
+  if (value > zcash::MAX_MONEY) return fail(error::Internal{"amount out of range"});
   return value;
 }
 

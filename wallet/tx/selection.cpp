@@ -6,8 +6,8 @@
 #include <limits>
 #include <set>
 
-#include "wallet/amount.h"
 #include "zcash/fee.h"
+#include "zcash/transaction.h"
 
 namespace brimlet::tx {
 namespace {
@@ -46,7 +46,7 @@ WalletError dust_change_refusal(std::uint64_t change) {
 }  // namespace
 
 Result<TxPlan> select_at_most(std::vector<Coin> coins, std::uint64_t amount, std::uint64_t max_inputs) {
-  if (amount > MAX_ZATS)
+  if (amount > zcash::MAX_MONEY)
     return fail(error::InvalidAmount{fmt::format("{} zats is more than the money supply", amount)});
   if (amount < DUST_LIMIT) return fail(error::AmountBelowDust{amount, DUST_LIMIT});
 

@@ -56,13 +56,11 @@ Result<DecodedKey> keys_of(const unified::Container& container, std::string_view
 Result<void> refuse_bare_sapling_key(std::string_view prefix) {
   const bool incoming = network_of_prefix(&Prefixes::sapling_ivk, prefix).has_value();
   if (!incoming && !network_of_prefix(&Prefixes::sapling_fvk, prefix)) return {};
-  return fail(
-      InvalidKey{fmt::format("a bare Sapling {0} viewing key ({1}…) has no diversifier key, so a watch-only "
-                             "wallet could neither make "
-                             "deposit addresses nor attribute deposits to them; import the unified {0} "
-                             "viewing key (`viewing-key{2}` "
-                             "on the wallet that holds the seed) instead",
-                             incoming ? "incoming" : "full", prefix, incoming ? " --incoming" : "")});
+  return fail(InvalidKey{fmt::format(
+      "a bare Sapling {0} viewing key ({1}…) has no diversifier key, so a watch-only wallet could neither "
+      "make deposit addresses nor attribute deposits to them; import the unified {0} viewing key "
+      "(`viewing-key{2}` on the wallet that holds the seed) instead",
+      incoming ? "incoming" : "full", prefix, incoming ? " --incoming" : "")});
 }
 
 Result<DecodedKey> read_key(Network network, std::string_view text) {

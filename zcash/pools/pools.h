@@ -12,7 +12,7 @@
 
 namespace zcash {
 
-using MemoBytes = ByteArray<512>;
+using MemoBytes = ByteArray<MEMO_SIZE>;
 /// The memo field that says "no memo" (ZIP 302).
 constexpr MemoBytes NO_MEMO{0xF6};
 

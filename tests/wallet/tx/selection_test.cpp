@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "tests/support/results.h"
-#include "wallet/amount.h"
+#include "zcash/transaction.h"
 
 namespace brimlet::tx {
 namespace {
@@ -50,7 +50,7 @@ TEST(Selection, SaysWhyItCannotPay) {
     std::uint64_t amount, max_inputs;
     const char* message;
   } cases[] = {
-      {{}, MAX_ZATS + 1, 150, "invalid amount: 2100000000000001 zats is more than the money supply"},
+      {{}, zcash::MAX_MONEY + 1, 150, "invalid amount: 2100000000000001 zats is more than the money supply"},
       {{}, 53, 150, "amount 53 zats is below the dust threshold of 54 zats"},
       {{}, 100, 150, "insufficient funds: need 10100 zats, spendable 0 zats"},
       {{110'053},
