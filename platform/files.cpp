@@ -162,6 +162,11 @@ IoResult<void> rename_file(const Path& from, const Path& to) {
   return {};
 }
 
+IoResult<void> remove_file(const Path& path) {
+  if (::unlink(path.c_str()) != 0) return fail(IoError::last());
+  return {};
+}
+
 IoResult<void> create_folders(const Path& folder) {
   std::error_code failure;
   if (!folder.empty()) fs::create_directories(folder, failure);

@@ -51,6 +51,7 @@ IoResult<void> append_to_file(const Path& path, ByteView bytes);
 /// folders, and leaves a file that only its owner can read.
 IoResult<void> replace_file(const Path& target, ByteView bytes);
 IoResult<void> rename_file(const Path& from, const Path& to);
+IoResult<void> remove_file(const Path& path);
 
 /// Creates `folder` and the missing ones above it. The empty path is the current folder.
 IoResult<void> create_folders(const Path& folder);

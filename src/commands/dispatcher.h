@@ -35,8 +35,8 @@ class Dispatcher {
   void invoke_handler(std::string_view name, platform::SecretString arguments, Respond respond);
 
   /// Ends the process with status 0 once the calls under way have finished and the wallet is closed. Unlike
-  /// the destructor it does not wait for a sync pass that is still talking to a slow node, and it runs no
-  /// destructors, which would pull the libraries from under that pass.
+  /// the destructor it gives up on a call that hangs on a slow node or a download, and so it runs no
+  /// destructors, which would pull the libraries from under that call.
   [[noreturn]] void quit();
 
  private:

@@ -144,6 +144,11 @@ Result<keys::Seed> Wallet::seed() const {
   return keys::SeedPhrase::parse(data_.seed_phrase.view()).map(&keys::SeedPhrase::to_seed);
 }
 
+Result<keys::SeedPhrase> Wallet::seed_phrase() const {
+  TRY(require_seed("there is no seed to show"));
+  return keys::SeedPhrase::parse(data_.seed_phrase.view());
+}
+
 bool Wallet::verify_seed(std::string_view phrase) const {
   if (data_.watch_only) return false;
   const auto parsed = keys::SeedPhrase::parse(phrase);

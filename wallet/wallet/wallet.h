@@ -61,6 +61,8 @@ class Wallet {
 
   /// Whether `phrase` is the wallet's own, whatever its letter case and spacing.
   bool verify_seed(std::string_view phrase) const;
+  /// To be shown to the user.
+  Result<keys::SeedPhrase> seed_phrase() const;
 
   // What it knows: wallet.cpp
 

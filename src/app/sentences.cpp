@@ -1,0 +1,46 @@
+#include "src/app/sentences.h"
+
+#include <fmt/core.h>
+
+#include "platform/text.h"
+#include "wallet/amount.h"
+
+namespace brimlet::commands {
+namespace {
+
+std::string text_for(const WalletError& failure) {
+  if (failure.is<error::WalletInUse>())
+    return "This wallet is open in another program (another Brimlet Wallet window or the brimlet-wallet "
+           "command line). Close it there, then try again.";
+  if (failure.is<error::InvalidSeedPhrase>())
+    return "That is not a valid recovery phrase. Check the words and their order.";
+  if (const auto* dust = failure.as<error::AmountBelowDust>())
+    return fmt::format("Amount is too small to send; the minimum is {} BLT.", format_blt(dust->threshold));
+  if (const auto* funds = failure.as<error::InsufficientFunds>())
+    return fmt::format(
+        "Not enough spendable funds: this needs {} BLT including the fee, {} BLT is spendable.",
+        format_blt(funds->needed), format_blt(funds->spendable));
+  if (const auto* excess = failure.as<error::FeeCapExceeded>())
+    return fmt::format("The fee would be {} BLT, above the {} BLT safety cap. Nothing was sent.",
+                       format_blt(excess->fee), format_blt(excess->cap));
+  if (failure.is<error::NodeUnreachable>()) return "Could not reach the node. " + failure.fmt();
+  if (failure.is<error::NodeBusy>())
+    return "The public node is busy right now (it limits how often one computer may ask). The wallet retries "
+           "by itself; try again in a minute.";
+  if (const auto* reason = failure.as<error::NotSynced>())
+    return fmt::format(
+        "Not ready to send yet: {}. Sending opens once the wallet has caught up with the node; the status at "
+        "the bottom left shows how far it is.",
+        reason->text);
+  if (failure.is<error::ParamsDownload>())
+    return "Could not download the Sapling parameters (about 50 MB, needed once to sign shielded "
+           "transactions). Check the internet connection and try again. Nothing was sent.";
+  if (const auto* reason = failure.as<error::Refused>()) return reason->text;
+  return failure.fmt();
+}
+
+}  // namespace
+
+std::string user_message(const WalletError& failure) { return platform::upper_case_first(text_for(failure)); }
+
+}  // namespace brimlet::commands

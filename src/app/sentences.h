@@ -1,0 +1,35 @@
+// Above the wallet library a failure is a finished English sentence, which the pages show as it is.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "wallet/error.h"
+
+namespace brimlet {
+
+/// A value, or the sentence that says why there is none.
+template <class T>
+using Outcome = platform::Result<T>;
+
+inline auto refuse(std::string_view sentence) { return fail(platform::Error{std::string(sentence)}); }
+
+}  // namespace brimlet
+
+namespace brimlet::commands {
+
+/// The wallet page compares an answer with this very text, and leaves for the start page.
+inline constexpr std::string_view WALLET_LOCKED = "The wallet is locked.";
+/// What the user is told of a panic.
+inline constexpr std::string_view INTERNAL_ERROR = "Internal error.";
+
+std::string user_message(const WalletError& failure);
+
+/// `result` with its failure put into the user's words.
+template <class T>
+Outcome<T> explained(Result<T> result) {
+  return std::move(result).map_error(
+      [](const WalletError& failure) { return platform::Error{user_message(failure)}; });
+}
+
+}  // namespace brimlet::commands

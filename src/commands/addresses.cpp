@@ -1,0 +1,78 @@
+#include "src/commands/addresses.h"
+
+#include "src/commands/texts.h"
+#include "src/worker/worker.h"
+
+namespace brimlet::commands {
+namespace {
+
+using app::StatusSnapshot;
+using qr::QrPayload;
+using wallet::AddressInfo;
+using CachedAddress = std::string StatusSnapshot::*;
+
+Outcome<std::string> cached(AppState& state, CachedAddress which) {
+  std::string address = (*state.snapshot.lock()).*which;
+  if (address.empty()) return refuse(WALLET_LOCKED);
+  return address;
+}
+
+Outcome<void> require_sapling_payable(AppState& state) {
+  const auto snapshot = state.snapshot.lock();
+  if (!snapshot->sapling_allowed) return refuse(sapling_receive_note(*snapshot));
+  return {};
+}
+
+/// The new address is the one shown until the next refresh, which may prefer an older one that is unpaid.
+Outcome<std::string> make_address(AppState& state, CachedAddress which,
+                                  const std::function<Result<AddressInfo>(Wallet&)>& make) {
+  const AddressInfo made = TRY(with_wallet(state, make));
+  if (const auto snapshot = state.snapshot.lock(); state.unlocked) (*snapshot).*which = made.address;
+  return made.address;
+}
+
+Result<AddressInfo> new_unified_address(Wallet& wallet) {
+  return wallet.shielded_unified_address(TRY(wallet.advance_diversifier()));
+}
+
+}  // namespace
+
+Outcome<QrPayload> receive_address(AppState& state) {
+  return cached(state, &StatusSnapshot::transparent_address).and_then(qr::qr_payload);
+}
+
+Outcome<QrPayload> receive_shielded_address(AppState& state) {
+  TRY(cached(state, &StatusSnapshot::unified_address));
+  TRY(require_sapling_payable(state));
+  return cached(state, &StatusSnapshot::sapling_address).and_then(qr::qr_payload);
+}
+
+Outcome<QrPayload> receive_unified_address(AppState& state) {
+  return cached(state, &StatusSnapshot::unified_address).and_then(qr::qr_payload);
+}
+
+Outcome<QrPayload> receive_new_address(AppState& state) {
+  const auto address =
+      TRY(make_address(state, &StatusSnapshot::transparent_address, &Wallet::new_receive_address));
+  worker::wake_worker(state.worker);
+  return qr::qr_payload(address);
+}
+
+Outcome<QrPayload> receive_new_shielded_address(AppState& state) {
+  TRY(require_sapling_payable(state));
+  return make_address(state, &StatusSnapshot::sapling_address, &Wallet::new_sapling_address)
+      .and_then(qr::qr_payload);
+}
+
+Outcome<QrPayload> receive_new_unified_address(AppState& state) {
+  return make_address(state, &StatusSnapshot::unified_address, new_unified_address).and_then(qr::qr_payload);
+}
+
+Outcome<std::string> import_key_blocking(AppState& state, const SecretString& wif) {
+  const AddressInfo imported =
+      TRY(with_wallet(state, [&](Wallet& wallet) { return wallet.import_wif(wif.view(), "Imported key"); }));
+  worker::wake_worker(state.worker);
+  return imported.address;
+}
+
+}  // namespace brimlet::commands

@@ -1,0 +1,94 @@
+#include "src/worker/sync_loop.h"
+
+#include "src/app/panic_hook.h"
+#include "src/worker/pass_record.h"
+#include "src/worker/refresh.h"
+
+namespace brimlet::worker {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::Duration;
+using WorkerHandle = app::WorkerControl::WorkerHandle;
+
+constexpr Duration NO_WAIT{};
+constexpr Duration SHORT_WAIT = 500ms;
+constexpr Duration LONG_WAIT = 10s;
+
+constexpr auto BEGIN_DEADLINE = 2s;
+constexpr auto RELOCK_DEADLINE = 1s;
+/// Keeps passes short, so that the snapshot moves and a command that asked for a pass soon gets it.
+constexpr auto SCAN_BUDGET = 3s;
+
+class SyncWorker {
+ public:
+  SyncWorker(app::AppState& state, WorkerHandle& self) : state_(state), self_(self) {}
+
+  /// Answers how long to wait before the next pass.
+  Duration run_pass() {
+    auto job = begin();
+    if (!job) return job.error();
+    return finish(std::move(*job).run(SCAN_BUDGET, state_.clock, self_.stop_token()));
+  }
+
+ private:
+  /// The stop is tested with the lock held: the slot of a stopped worker may hold the next wallet already.
+  bool is_own_wallet(const app::WalletSlot::Guard& slot) const {
+    return !self_.stopped() && slot->has_value();
+  }
+
+  platform::Result<sync::SyncJob, Duration> begin() {
+    const auto slot = TRY_OR(app::lock_wallet_with_deadline(state_, BEGIN_DEADLINE), SHORT_WAIT);
+    if (!is_own_wallet(slot)) return fail(SHORT_WAIT);
+    auto job = (*slot)->begin_sync();
+    if (job) return std::move(*job);
+    state_.snapshot.lock()->node.last_error = commands::user_message(job.error());
+    return fail(LONG_WAIT);
+  }
+
+  Duration finish(sync::SyncOutcome outcome) {
+    while (!self_.stopped()) {
+      const auto slot = app::lock_wallet_with_deadline(state_, RELOCK_DEADLINE);
+      if (!slot) continue;
+      if (!is_own_wallet(*slot)) break;
+      return apply((*slot)->value(), std::move(outcome));
+    }
+    return SHORT_WAIT;
+  }
+
+  Duration apply(wallet::Wallet& wallet, sync::SyncOutcome outcome) {
+    const auto result = wallet.finish_sync(std::move(outcome));
+    const auto snapshot = state_.snapshot.lock();
+    refresh_snapshot(*snapshot, wallet);
+    if (const auto& node = wallet.node_snapshot())
+      snapshot->node.node_facts = app::NodeFacts{node->tip, node->peers, node->health};
+    record_.apply(snapshot->node, result, state_.clock.now());
+    return result && !result->caught_up ? NO_WAIT : LONG_WAIT;
+  }
+
+  app::AppState& state_;
+  WorkerHandle& self_;
+  PassRecord record_;
+};
+
+}  // namespace
+
+void sync_worker_loop(app::AppState& state, WorkerHandle& self) {
+  app::name_this_thread("wallet-sync");
+  SyncWorker worker(state, self);
+  while (self.begin_pass()) {
+    Duration wait = LONG_WAIT;
+    try {
+      wait = worker.run_pass();
+    } catch (...) {
+      // Ending here would leave a wallet that looks synced and never moves again.
+      app::panic_hook(std::current_exception());
+      if (const auto snapshot = state.snapshot.lock(); !self.stopped())
+        snapshot->node.last_error = commands::INTERNAL_ERROR;
+    }
+    self.finish_pass();
+    if (wait != NO_WAIT) self.wait(wait);
+  }
+}
+
+}  // namespace brimlet::worker

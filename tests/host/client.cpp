@@ -1,0 +1,54 @@
+#include "tests/host/client.h"
+
+#include <thread>
+
+#include "src/commands/texts.h"
+
+namespace test {
+
+Json own_node_settings(const TestNode& node, const std::string& network) {
+  return {{"network", network},
+          {"nodeMode", "OwnNode"},
+          {"rpcPort", node.port()},
+          {"cookiePath", node.cookie_path().string()}};
+}
+
+Answer Client::create() {
+  return call("onboard_new", {{"passphrase", TEST_PASSPHRASE}, {"confirm", TEST_PASSPHRASE}});
+}
+
+Answer Client::restore(const std::string& phrase) {
+  return call("restore_wallet",
+              {{"phrase", phrase}, {"passphrase", TEST_PASSPHRASE}, {"confirm", TEST_PASSPHRASE}});
+}
+
+void Client::restore_on(const TestNode& node, const std::string& network) {
+  must(set(own_node_settings(node, network)));
+  must(restore());
+}
+
+Json Client::overview_at(const std::string& label) {
+  ok("node_retry");
+  Json overview;
+  try {
+    wait_until([&] { return (overview = ok("wallet_overview"))["sync"]["label"] == label; }, label);
+  } catch (const std::runtime_error& failure) {
+    throw std::runtime_error(failure.what() + (", last at " + overview["sync"].dump()));
+  }
+  return overview;
+}
+
+Json Client::synced_with(const TestNode& node) {
+  return overview_at("Synced · block " + brimlet::commands::group_thousands(node.height()));
+}
+
+void wait_until(const std::function<bool()>& holds, const std::string& what) {
+  using namespace std::chrono_literals;
+  const auto deadline = std::chrono::steady_clock::now() + 1min;
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("waited in vain for " + what);
+    std::this_thread::sleep_for(5ms);
+  }
+}
+
+}  // namespace test

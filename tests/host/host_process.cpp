@@ -1,0 +1,70 @@
+#include "tests/host/host_process.h"
+
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "platform/panic.h"
+
+namespace test {
+
+using platform::invariant;
+
+HostProcess::HostProcess() {
+  std::array<int, 2> ends{};
+  invariant(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) == 0, "no socket pair");
+  socket_ = ends[0];
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  // Or it would keep the test node's port open after the node has stopped.
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+  std::string program = COMMAND_HOST;
+  const std::array<char*, 2> arguments{program.data(), nullptr};
+  const int failure = posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
+  invariant(failure == 0, "cannot start command-host");
+}
+
+HostProcess::~HostProcess() {
+  if (pid_ != 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  close(socket_);
+}
+
+Answer HostProcess::exchange(const std::string& command, const std::string& arguments) {
+  send_line(R"({"cmd":)" + Json(command).dump() + R"(,"args":)" + arguments + "}");
+  const Json answer = Json::parse(read_line());
+  if (answer.contains("err")) return platform::fail(platform::Error{answer["err"]});
+  return Answer(tl::in_place, answer.at("ok"));
+}
+
+void HostProcess::send_line(const std::string& line) const {
+  const std::string whole = line + '\n';
+  invariant(send(socket_, whole.data(), whole.size(), MSG_NOSIGNAL) == std::ssize(whole),
+            "command-host is gone");
+}
+
+std::string HostProcess::read_line() const {
+  std::string line;
+  for (char character = 0; read(socket_, &character, 1) == 1; line += character)
+    if (character == '\n') return line;
+  platform::panic("command-host ended without an answer");
+}
+
+int HostProcess::quit() {
+  shutdown(socket_, SHUT_WR);
+  int status = -1;
+  waitpid(std::exchange(pid_, 0), &status, 0);
+  return status;
+}
+
+}  // namespace test

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include "tests/host/client.h"
+
+namespace test {
+
+/// A run of command-host in the environment of the moment; a new one is a restart of the program.
+class HostProcess final : public Client {
+ public:
+  HostProcess();
+  HostProcess(const HostProcess&) = delete;
+  HostProcess& operator=(const HostProcess&) = delete;
+  /// Kills it if it still runs, as a power cut would.
+  ~HostProcess() override;
+
+  Answer exchange(const std::string& command, const std::string& arguments) override;
+
+  /// The two halves of an exchange, without the line breaks.
+  void send_line(const std::string& line) const;
+  std::string read_line() const;
+
+  /// Ends its input and answers its wait status, which is 0 for an orderly end.
+  int quit();
+
+  pid_t pid() const { return pid_; }
+
+ private:
+  int socket_ = -1;  ///< Its standard input and output.
+  pid_t pid_ = 0;
+};
+
+}  // namespace test
