@@ -1,0 +1,102 @@
+// What the wallet adds to the cost of a proof, and how its history grows.
+#include <fmt/core.h>
+
+#include "bench/harness.h"
+#include "platform/codec/hex.h"
+#include "platform/crypto/random.h"
+#include "tests/wallet/wallet/fixture.h"
+#include "wallet/orchard_pool/address.h"
+#include "wallet/wallet/recipients.h"
+#include "zcash/pools/bundle.h"
+
+namespace bench {
+namespace {
+
+using namespace brimlet;
+using zcash::Orchard;
+
+constexpr int PAYMENTS = 5;
+constexpr int HISTORY_ROUNDS = 31;
+constexpr std::size_t SHORT_HISTORY = 500;
+constexpr std::size_t LONG_HISTORY = 5'000;
+
+/// An action costs the same to prove whether or not its spend is a dummy.
+double seconds_to_prove_two_actions(std::uint32_t branch_id, const Orchard::Address& payee) {
+  auto bundle =
+      must(zcash::BundleBuilder<Orchard>::create(branch_id, zcash::CommitmentTree<Orchard>().root()));
+  for (int output = 0; output < 2; ++output) must(bundle.add_output({payee, 1}));
+  return seconds_of([&] { must(bundle.prove()); });
+}
+
+void measure_payment(Report& report) {
+  test::Computer computer;
+  test::TestNode node({.nu1 = 1, .nu2 = 1});
+  wallet::Wallet payer = computer.wallet(test::ALICE_PHRASE, node);
+  for (int note = 0; note < PAYMENTS + 2; ++note) node.pay(must(payer.unified_address()).address, 1'000'000);
+  node.mine();
+  must(payer.sync());
+  payer.sync_before_send = false;
+
+  const std::string to = must(computer.wallet(test::BOB_PHRASE, node).unified_address()).address;
+  const auto payee = must(orchard_pool::decode_unified(Network::Regtest, to))->orchard.value();
+  // One note pays the recipient and the change.
+  const auto seconds_to_pay = [&] {
+    const wallet::Preview preview = must(payer.preview_send_shielded(to, 300'000, "a memo"));
+    return seconds_of([&] { must(payer.sign_send(preview)); });
+  };
+
+  // The first payment of a process also builds the proving key.
+  const double first_peak = peak_mib_of(seconds_to_pay);
+  const double later_peak = peak_mib_of(seconds_to_pay);
+  std::vector<double> payments, proofs;
+  for (int round = 0; round < PAYMENTS; ++round) {
+    payments.push_back(seconds_to_pay());
+    proofs.push_back(seconds_to_prove_two_actions(node.next_branch_id(), payee));
+  }
+  report.at_most("Orchard payment against its bare proof", median(payments) / median(proofs), 1.25,
+                 fmt::format("{:.2f} s against {:.2f} s", median(payments), median(proofs)));
+  report.figure("peak memory of a two-action payment",
+                fmt::format("{:.0f} MiB, the first of a process {:.0f} MiB", later_peak, first_peak));
+}
+
+/// Each transaction brings a note with a memo and spends the note of the one before.
+wallet::WalletData wallet_with_history(std::size_t transactions) {
+  wallet::WalletData data;
+  auto& notes = data.sapling.emplace().tip.emplace().orchard_notes;
+  for (std::uint32_t height = 1; height <= transactions; ++height) {
+    const std::string txid = platform::to_hex(platform::random_bytes<32>());
+    data.sapling->txs[txid] = {.txid = txid, .height = height, .time = height, .sent_to = {{"a payee", 1}}};
+    if (!notes.empty()) notes.back().spent_in = txid;
+    notes.push_back(
+        {.txid = txid, .height = height, .value = height, .memo = must(wallet::memo_hex("a memo"))});
+  }
+  return data;
+}
+
+double seconds_to_list(const wallet::WalletData& data) {
+  const std::size_t all = data.sapling->txs.size();
+  return seconds_of(
+      [&] { invariant(wallet::history_of(data, {}, 0, all).size() == all, "entries are missing"); });
+}
+
+void measure_history(Report& report) {
+  const wallet::WalletData few = wallet_with_history(SHORT_HISTORY);
+  const wallet::WalletData many = wallet_with_history(LONG_HISTORY);
+  std::vector<double> short_runs, long_runs;
+  for (int round = 0; round < HISTORY_ROUNDS; ++round) {
+    short_runs.push_back(seconds_to_list(few));
+    long_runs.push_back(seconds_to_list(many));
+  }
+  report.at_most(
+      "history of 5,000 transactions against 500", median(long_runs) / median(short_runs), 15,
+      fmt::format("{:.1f} ms against {:.1f} ms", median(long_runs) * 1e3, median(short_runs) * 1e3));
+}
+
+}  // namespace
+
+void run(Report& report) {
+  measure_payment(report);
+  measure_history(report);
+}
+
+}  // namespace bench
