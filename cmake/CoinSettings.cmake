@@ -7,4 +7,5 @@ set(BRIMLET_PARAMS_URL "https://download.z.cash/downloads"
 set(BRIMLET_REGTEST_GENESIS "029f11d80ef9765602235e1bc9727e3eb6ba20839319f761fee920d63401e327"
     CACHE STRING "The hash of Regtest's genesis block")
 
+string(TOLOWER ${CMAKE_SYSTEM_NAME} operating_system)
 configure_file(cmake/build_settings.h.in generated/build_settings.h @ONLY)
