@@ -1,0 +1,110 @@
+// The shipped program, started as a user starts it.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <span>
+
+#include "tests/src/window/desktop.h"
+#include "tests/support/sandbox.h"
+
+// Last, because its macros clash with GoogleTest's names.
+#include <X11/Xutil.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::EndsWith;
+using testing::MatchesRegex;
+
+constexpr const char* START_LINES =
+    "[^ ]+ INFO start v0\\.4\\.3 \\(linux [a-z0-9_]+\\)\n"
+    "[^ ]+ INFO WebView2 runtime [0-9.]+; loader: not loaded; registry runtime: none\n";
+
+class Program : public testing::Test {
+ protected:
+  /// In an empty home folder, with no environment but HOME and the settings "NAME=value" of `command`.
+  pid_t start(std::vector<std::string> command) {
+    command.insert(command.begin(), {"env", "-i", "-C", home.path(), "HOME=" + home.path().string()});
+    command.emplace_back(WALLET_PROGRAM);
+    const int errors = creat((scratch / "stderr").c_str(), S_IRUSR | S_IWUSR);
+    const pid_t program = test::spawn(command, errors, STDERR_FILENO);
+    close(errors);
+    return program;
+  }
+
+  static int exit_status(pid_t program) {
+    int status = 0;
+    const bool ended = test::eventually([&] { return waitpid(program, &status, WNOHANG) == program; });
+    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  test::TempDir home;
+  test::TempDir scratch;
+  const fs::path log = home / "Library/Application Support/brimlet-wallet/logs/gui.log";
+};
+
+Window find_shown_window(Display* display, std::string_view title) {
+  Window found = None;
+  Window unused = None;
+  Window* windows = nullptr;
+  unsigned count = 0;
+  XQueryTree(display, DefaultRootWindow(display), &unused, &unused, &windows, &count);
+  for (const Window window : std::span(windows, count)) {
+    char* name = nullptr;
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    if (attributes.map_state == IsViewable && XFetchName(display, window, &name) && name == title)
+      found = window;
+    XFree(name);
+  }
+  XFree(windows);
+  return found;
+}
+
+void press_close_button(Display* display, Window window) {
+  XEvent event{};
+  event.xclient = {.type = ClientMessage,
+                   .window = window,
+                   .message_type = XInternAtom(display, "WM_PROTOCOLS", False),
+                   .format = 32};
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+TEST_F(Program, SaysWhyItCannotStartWithoutADisplay) {
+  EXPECT_EQ(exit_status(start({})), 1);
+  EXPECT_THAT(test::read_text(scratch / "stderr"),
+              EndsWith("Brimlet Wallet: Brimlet Wallet could not start:\n\ncannot open a display\n\n"
+                       "Details are in " +
+                       log.string() + "\n"));
+  EXPECT_THAT(test::read_text(log),
+              MatchesRegex(std::string(START_LINES) + "[^ ]+ ERROR startup failed: cannot open a display\n"));
+}
+
+TEST_F(Program, OpensCentredAndEndsWhenItsWindowIsClosed) {
+  test::use_virtual_display();
+  const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+  ASSERT_TRUE(display);
+  const pid_t program = start({std::string("DISPLAY=") + DisplayString(display.get()), "NO_AT_BRIDGE=1"});
+
+  Window window = None;
+  ASSERT_TRUE(
+      test::eventually([&] { return window = find_shown_window(display.get(), "Brimlet Wallet (beta)"); }));
+  XWindowAttributes place{};
+  XGetWindowAttributes(display.get(), window, &place);
+  EXPECT_EQ(std::tuple(place.width, place.height, place.x, place.y),
+            std::tuple(1280, 800, (test::SCREEN_WIDTH - 1280) / 2, (test::SCREEN_HEIGHT - 800) / 2));
+  XSizeHints hints{};
+  long supplied = 0;
+  XGetWMNormalHints(display.get(), window, &hints, &supplied);
+  EXPECT_EQ(std::pair(hints.min_width, hints.min_height), std::pair(960, 640));
+
+  press_close_button(display.get(), window);
+  EXPECT_EQ(exit_status(program), 0);
+  EXPECT_THAT(test::read_text(log), MatchesRegex(START_LINES));
+}
+
+}  // namespace
