@@ -70,11 +70,12 @@ class Transfer {
   Result<Response, Failure> run(CURLM* session, const std::stop_token& stop) {
     const CURLcode code = drive(session, stop);
     response_.status = final_status();
-    if (response_.status == 0 || (code != CURLE_OK && was_redirected())) {
+    const bool broke_off = code != CURLE_OK && !response_.capped;
+    if (response_.status == 0 || (broke_off && was_redirected())) {
       const bool never_connected = code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT;
       return fail(Failure{describe(code), never_connected});
     }
-    if (code != CURLE_OK && !response_.capped) response_.read_error = describe(code);
+    if (broke_off) response_.read_error = describe(code);
     response_.retry_after = header("retry-after");
     return std::move(response_);
   }

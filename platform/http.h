@@ -25,7 +25,8 @@ struct Options {
   /// Empty for none.
   std::string user_agent;
   Redirects redirects = Redirects::Never;
-  /// Whether a connection stays open for the next request.
+  /// Whether a connection stays open for the next request. A request is sent once more when such a connection
+  /// closes without an answer.
   bool keep_connections = false;
 };
 

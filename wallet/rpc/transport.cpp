@@ -47,14 +47,14 @@ struct FailedTry {
   std::optional<std::uint64_t> retry_after;
 };
 
-http::Options http_options(const RpcConfig& config) {
+http::Options http_options(const RpcConfig& config, Repeat repeat) {
   const auto timeout = std::clamp<std::uint64_t>(config.timeout_secs, 1, seconds::max().count());
   return {.timeout = seconds(timeout),
           .max_body_bytes = MAX_ANSWER_MIB << 20,
           .user_agent = std::string(USER_AGENT),
           // A redirect could lead the login or the wallet's addresses to a host that the URL rules refuse.
           .redirects = http::Redirects::Never,
-          .keep_connections = !config.url.starts_with("http://")};
+          .keep_connections = repeat == Repeat::Freely && !config.url.starts_with("http://")};
 }
 
 error::NodeUnreachable unreachable(std::string_view label, std::string_view why) {
@@ -139,23 +139,27 @@ seconds wait_after(const FailedTry& failed, unsigned retries) {
 }  // namespace
 
 Transport::Transport(RpcConfig config, platform::Clock& clock)
-    : config_(std::move(config)), clock_(clock), http_(http_options(config_)), login_(config_) {}
+    : config_(std::move(config)),
+      clock_(clock),
+      http_(http_options(config_, Repeat::Freely)),
+      http_once_(http_options(config_, Repeat::WhenBusy)),
+      login_(config_) {}
 
 Result<Json> Transport::exchange(const Json& request, Repeat repeat, const std::stop_token& stop) {
   const std::string body = request.dump();
   const bool own_node = config_.mode == NodeMode::OwnNode;
+  const bool when_busy = repeat == Repeat::WhenBusy;
   bool reread_cookie = false;
   unsigned retries = 0;
   while (true) {
     const SecretString login = TRY(login_.header(reread_cookie));
-    auto answer = http_.post_json(config_.url, body, login.view(), stop);
+    auto answer = (when_busy ? http_once_ : http_).post_json(config_.url, body, login.view(), stop);
     // A node that has restarted has a new cookie.
     if (own_node && answer && answer->status == UNAUTHORIZED && !std::exchange(reread_cookie, true)) continue;
 
     auto reply = reply_in(config_.describe(), std::move(answer));
     if (reply) return std::move(*reply);
     const FailedTry& failed = reply.error();
-    const bool when_busy = repeat == Repeat::WhenBusy;
     if (own_node || stop.stop_requested() || failed.cause == Cause::Lasting) return fail(failed.error);
     if (when_busy && failed.cause == Cause::Interrupted) return fail(failed.error);
     if ((when_busy && failed.cause == Cause::NotSent) || retries == MAX_RETRIES)

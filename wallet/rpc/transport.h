@@ -34,6 +34,7 @@ class Transport {
   RpcConfig config_;
   platform::Clock& clock_;
   platform::http::Client http_;
+  platform::http::Client http_once_;  ///< Keeps no connection, and so never sends a request twice.
   CookieLogin login_;
 };
 

@@ -31,6 +31,7 @@ Result<UsedAddresses> used_addresses(const rpc::Rpc& rpc, std::span<const Discov
   if (any.empty()) return {};
 
   std::vector<rpc::Call> calls;
+  calls.reserve(addresses.size());
   for (const std::string& address : addresses)
     calls.push_back(rpc::address_txids_call({&address, 1}, FIRST_BLOCK, last_block));
   auto answers = TRY(rpc.batch(calls));
