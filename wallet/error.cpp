@@ -56,7 +56,7 @@ static_assert(std::size(CATALOGUE) == std::variant_size_v<WalletError::Variant>)
 std::string_view shown(Network network) { return name_of(network); }
 
 template <class Field>
-const Field& shown(const Field& field) {
+Field shown(const Field& field) {
   return field;
 }
 
