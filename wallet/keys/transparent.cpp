@@ -8,7 +8,6 @@
 #include "wallet/keys/bip32.h"
 #include "wallet/params.h"
 #include "wallet/protocol/prefixes.h"
-#include "zcash/pools/keys.h"
 #include "zcash/unified.h"
 
 namespace brimlet::keys {
@@ -57,9 +56,10 @@ bool is_shielded_or_tex(std::string_view text) {
 
 }  // namespace
 
-Result<SecretKey> derive_secret(Network network, ByteView seed, std::uint8_t scope, std::uint32_t index) {
+Result<SecretKey> derive_secret(Network network, ByteView seed, Scope scope, std::uint32_t index) {
+  const auto chain = static_cast<std::uint32_t>(scope);
   auto secret = bip32::derive(
-      seed, {HARDENED + BIP44_PURPOSE, HARDENED + params::coin_type(network), HARDENED, scope, index});
+      seed, {HARDENED + BIP44_PURPOSE, HARDENED + params::coin_type(network), HARDENED, chain, index});
   if (!secret) return fail(error::Internal{"bip32: " + secret.error().message});
   if (index >= HARDENED) return fail(error::Internal{"address index out of range"});
   return *secret;

@@ -7,6 +7,7 @@
 #include "platform/crypto/ecdsa.h"
 #include "platform/crypto/hash.h"
 #include "wallet/error.h"
+#include "zcash/pools/keys.h"
 #include "zcash/script.h"
 
 namespace brimlet::keys {
@@ -15,14 +16,11 @@ using platform::Hash160;
 using platform::hash160;
 using platform::PublicKey;
 using platform::SecretKey;
+using zcash::Scope;
 using zcash::TransparentAddress;
 
-/// The two chains of addresses: those given to payers, and change.
-inline constexpr std::uint8_t EXTERNAL_SCOPE = 0;
-inline constexpr std::uint8_t INTERNAL_SCOPE = 1;
-
 /// The key at m/44'/coin'/0'/scope/index.
-Result<SecretKey> derive_secret(Network network, ByteView seed, std::uint8_t scope, std::uint32_t index);
+Result<SecretKey> derive_secret(Network network, ByteView seed, Scope scope, std::uint32_t index);
 
 inline PublicKey pubkey_of(const SecretKey& secret) { return secret.public_key(); }
 

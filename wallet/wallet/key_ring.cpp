@@ -2,12 +2,12 @@
 
 namespace brimlet::wallet {
 
-static_assert(static_cast<std::uint8_t>(AddressScope::External) == keys::EXTERNAL_SCOPE &&
-              static_cast<std::uint8_t>(AddressScope::Internal) == keys::INTERNAL_SCOPE);
+static_assert(static_cast<keys::Scope>(AddressScope::External) == keys::Scope::External &&
+              static_cast<keys::Scope>(AddressScope::Internal) == keys::Scope::Internal);
 
 Result<KeyEntry> KeyEntry::derive(Network network, ByteView seed, AddressScope chain, std::uint32_t index) {
   const keys::SecretKey derived =
-      TRY(keys::derive_secret(network, seed, static_cast<std::uint8_t>(chain), index));
+      TRY(keys::derive_secret(network, seed, static_cast<keys::Scope>(chain), index));
   return KeyEntry{derived, index, chain};
 }
 

@@ -46,17 +46,17 @@ TEST(Bip32, MatchesThePublishedKeys) {
 
 TEST(TransparentKeys, FollowTheNetworkScopeAndIndex) {
   const Seed seed = test_seed();
-  const auto address = [&](Network network, std::uint8_t scope, std::uint32_t index) {
+  const auto address = [&](Network network, Scope scope, std::uint32_t index) {
     return address_of(network, must(derive_secret(network, seed, scope, index)));
   };
-  EXPECT_EQ(address(Testnet, EXTERNAL_SCOPE, 0), TESTNET_ADDRESS);
-  EXPECT_EQ(address(Regtest, INTERNAL_SCOPE, 0), "nm8yS3BZ2fUSrFgG17ydfcFjgvXU6wcTR3u");
-  EXPECT_EQ(address(Mainnet, EXTERNAL_SCOPE, 0), MAINNET_ADDRESS);
-  EXPECT_EQ(address(Mainnet, INTERNAL_SCOPE, HARDENED - 1), "N18f4FbMvp3gtVHMca9cfZL66WJoPfJqBKK");
+  EXPECT_EQ(address(Testnet, Scope::External, 0), TESTNET_ADDRESS);
+  EXPECT_EQ(address(Regtest, Scope::Internal, 0), "nm8yS3BZ2fUSrFgG17ydfcFjgvXU6wcTR3u");
+  EXPECT_EQ(address(Mainnet, Scope::External, 0), MAINNET_ADDRESS);
+  EXPECT_EQ(address(Mainnet, Scope::Internal, HARDENED - 1), "N18f4FbMvp3gtVHMca9cfZL66WJoPfJqBKK");
 
-  EXPECT_THAT(derive_secret(Mainnet, seed, 0, HARDENED),
+  EXPECT_THAT(derive_secret(Mainnet, seed, Scope::External, HARDENED),
               FailsWith("internal error: address index out of range"));
-  EXPECT_THAT(derive_secret(Mainnet, Bytes(33), 0, 0),
+  EXPECT_THAT(derive_secret(Mainnet, Bytes(33), Scope::External, 0),
               FailsWith("internal error: bip32: seed length invalid"));
 }
 

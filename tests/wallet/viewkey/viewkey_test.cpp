@@ -131,10 +131,8 @@ TEST_F(ViewingKey, TellsWhatWasGivenInstead) {
       {extfvk("nviews"), "a bare Sapling full viewing key (nviews…) has no diversifier key"},
       {extfvk("nivkregtestsapling"),
        "a bare Sapling incoming viewing key (nivkregtestsapling…) has no diversifier key, so a watch-only "
-       "wallet "
-       "could neither make deposit addresses nor attribute deposits to them; import the unified incoming "
-       "viewing "
-       "key (`viewing-key --incoming` on the wallet that holds the seed) instead"},
+       "wallet could neither make deposit addresses nor attribute deposits to them; import the unified "
+       "incoming viewing key (`viewing-key --incoming` on the wallet that holds the seed) instead"},
       {extfvk("nxviewtestsapling", Bech32Checksum::Modified), none},
       {uivk("nuviewtest"), none},
       {"", none},

@@ -11,12 +11,12 @@ using testing::StartsWith;
 
 class Addresses : public testing::Test {
  protected:
-  keys::SecretKey secret_at(std::uint8_t scope, std::uint32_t index) const {
+  keys::SecretKey secret_at(keys::Scope scope, std::uint32_t index) const {
     return must(keys::derive_secret(data.network, must(keys::SeedPhrase::parse(test::ALICE_PHRASE)).to_seed(),
                                     scope, index));
   }
   std::string external(std::uint32_t index) const {
-    return keys::address_of(data.network, secret_at(keys::EXTERNAL_SCOPE, index));
+    return keys::address_of(data.network, secret_at(keys::Scope::External, index));
   }
 
   test::Computer computer;
@@ -49,7 +49,7 @@ TEST_F(Addresses, AKeyIsImportedOnceAndADerivedOneNotAtAll) {
   EXPECT_EQ(must(wallet.import_wif(test::FOREIGN_WIF, "again")), imported);
 
   Bytes wif = {0xEF};
-  platform::append(wif, secret_at(keys::INTERNAL_SCOPE, 0).bytes());
+  platform::append(wif, secret_at(keys::Scope::Internal, 0).bytes());
   wif.push_back(1);
   EXPECT_EQ(must(wallet.import_wif(platform::to_base58check(wif), "change")).path, "m/44'/1'/0'/1/0");
   EXPECT_THAT(wallet.data().imported, SizeIs(1));

@@ -87,7 +87,7 @@ TEST_F(Syncing, FindsAddressesThatAnotherCopyUsedAcrossGapsOfUpToTwenty) {
   for (const std::uint32_t index : {20, 40, 61}) {
     const auto secret = must(keys::derive_secret(Network::Regtest,
                                                  must(keys::SeedPhrase::parse(test::ALICE_PHRASE)).to_seed(),
-                                                 keys::EXTERNAL_SCOPE, index));
+                                                 keys::Scope::External, index));
     node.fund(keys::address_of(Network::Regtest, secret), index);
   }
   EXPECT_EQ(must(wallet.sync()).new_addresses, 40);
