@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "platform/crypto/hash.h"
+#include "tests/support/pool_account.h"
 #include "tests/support/sapling_parameters.h"
 #include "tests/support/signatures.h"
-#include "tests/zcash/pools/account.h"
 #include "zcash/digest.h"
 #include "zcash/verifier.h"
 #include "zcash/witnessed_tree.h"
@@ -13,7 +13,7 @@
 namespace zcash {
 namespace {
 
-using test::Account;
+using test::PoolAccount;
 using testing::HasSubstr;
 using testing::StartsWith;
 
@@ -79,8 +79,8 @@ struct Funds {
   }
 
   static constexpr MemoBytes MEMO{'h', 'i'};
-  Account<Pool> owner{1};
-  Account<Pool> payee{2};
+  PoolAccount<Pool> owner{1};
+  PoolAccount<Pool> payee{2};
   std::vector<typename Pool::Note> notes;
   std::vector<MerklePath> paths;
   TreeNode anchor{};

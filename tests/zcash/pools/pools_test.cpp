@@ -2,20 +2,20 @@
 
 #include <numeric>
 
-#include "tests/zcash/pools/account.h"
+#include "tests/support/pool_account.h"
 #include "zcash/pools/bundle.h"
 
 namespace zcash {
 namespace {
 
-using test::Account;
 using test::ALL_ONES;
+using test::PoolAccount;
 
 template <class Pool>
 class ShieldedPools : public testing::Test {
  protected:
-  const Account<Pool> alice{1};
-  const Account<Pool> bob{2};
+  const PoolAccount<Pool> alice{1};
+  const PoolAccount<Pool> bob{2};
 };
 TYPED_TEST_SUITE(ShieldedPools, test::BothPools, );
 
@@ -52,13 +52,26 @@ TYPED_TEST(ShieldedPools, BadEncodingsAreRefused) {
 }
 
 TEST(ShieldedNotes, PartsOutOfRangeAreRefused) {
-  const auto sapling = Account<Sapling>(1).address();
+  const auto sapling = PoolAccount<Sapling>(1).address();
   EXPECT_TRUE(Sapling::is_valid({.recipient = sapling, .rseed = ALL_ONES}));
   EXPECT_FALSE(Sapling::is_valid({.recipient = sapling, .rseed = ALL_ONES, .before_zip212 = true}));
 
-  const auto orchard = Account<Orchard>(1).address();
+  const auto orchard = PoolAccount<Orchard>(1).address();
   EXPECT_TRUE(Orchard::is_valid({.recipient = orchard, .rseed = ALL_ONES}));
   EXPECT_FALSE(Orchard::is_valid({.recipient = orchard, .rho = ALL_ONES}));
+}
+
+TEST(ShieldedKeys, AnAkOffTheCurveIsRefusedWithoutAPanic) {
+  constexpr std::size_t BEFORE_KEY = 41;
+  Bytes extended(BEFORE_KEY);
+  platform::append(extended, PoolAccount<Sapling>(1).fvk.bytes());
+  EXPECT_TRUE(parse_extended_full_viewing_key(extended));
+
+  std::ranges::copy(ALL_ONES, extended.begin() + BEFORE_KEY);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(parse_extended_full_viewing_key(extended));
+  EXPECT_FALSE(Sapling::FullViewingKey::from_bytes(ByteView(extended).subspan(BEFORE_KEY)));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(ShieldedKeys, APanicOfALibraryIsAFailure) {

@@ -30,8 +30,18 @@ fn decode_spending_key(bytes: &[u8]) -> Result<ExtendedSpendingKey> {
     Ok(ExtendedSpendingKey::from_bytes(bytes)?)
 }
 
+/// The library panics on a viewing key that does not begin with a point, where it should refuse it.
+fn check_ak(fvk: &[u8]) -> Result<()> {
+    let ak = fvk.first_chunk().and_then(|ak| jubjub::AffinePoint::from_bytes(*ak).into_option());
+    valid(ak.map(drop), "ak")
+}
+
 /// The encoding of the viewing key inside an extended one.
 pub fn unwrap_extended_fvk(bytes: &[u8]) -> Result<Vec<u8>> {
+    /// The depth, the parent's tag, the index and the chain code.
+    const BEFORE_KEY: usize = 41;
+
+    check_ak(bytes.get(BEFORE_KEY..).unwrap_or_default())?;
     let key = ExtendedFullViewingKey::read(bytes)?;
     Ok(key.to_diversifiable_full_viewing_key().to_bytes().into())
 }
@@ -42,6 +52,7 @@ impl Keys for Sapling {
     type Address = PaymentAddress;
 
     fn decode_fvk(bytes: &[u8]) -> Result<DiversifiableFullViewingKey> {
+        check_ak(bytes)?;
         valid(DiversifiableFullViewingKey::from_bytes(bytes.try_into()?), "full viewing key")
     }
 

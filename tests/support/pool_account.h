@@ -1,3 +1,4 @@
+// Keys for tests of one shielded pool.
 #pragma once
 
 #include "tests/support/results.h"
@@ -9,8 +10,8 @@ using BothPools = testing::Types<zcash::Sapling, zcash::Orchard>;
 
 /// The keys of a seed that is one byte repeated.
 template <class Pool>
-struct Account {
-  explicit Account(std::uint8_t seed_byte)
+struct PoolAccount {
+  explicit PoolAccount(std::uint8_t seed_byte)
       : key(must(Pool::SpendingKey::from_seed(platform::Bytes(64, seed_byte), 1))) {}
 
   typename Pool::Address address(zcash::Scope scope = zcash::Scope::External) const {
