@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "tests/node/test_node.h"
-#include "wallet/protocol/branch.h"
 #include "zcash/witnessed_tree.h"
 
 namespace test::node {
@@ -30,9 +29,9 @@ struct Schedule {
   std::optional<std::uint32_t> nu2;
 };
 
-constexpr std::uint32_t FIRST_BRANCH = consensus_id(brimlet::Branch::Nu6);
-constexpr std::uint32_t NU1_BRANCH = consensus_id(brimlet::Branch::Nu6_2);
-constexpr std::uint32_t NU2_BRANCH = consensus_id(brimlet::Branch::Nu6_3);
+constexpr std::uint32_t FIRST_BRANCH = 0x01544C42;
+constexpr std::uint32_t NU1_BRANCH = 0x02544C42;
+constexpr std::uint32_t NU2_BRANCH = 0x03544C42;
 inline constexpr std::array COIN_BRANCHES{FIRST_BRANCH, NU1_BRANCH, NU2_BRANCH};
 
 struct Coin {

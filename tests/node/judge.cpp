@@ -22,6 +22,7 @@ using zcash::TxOut;
 
 // The judge has its own numbers and its own fee formula, so that a mistake in the wallet's shows.
 constexpr std::uint32_t COINBASE_MATURITY = 100;
+constexpr std::uint32_t MAX_EXPIRY_HEIGHT = 499'999'999;
 constexpr std::uint64_t DUST_LIMIT = 54;
 constexpr std::int64_t FEE_PER_ACTION = 5'000;
 constexpr std::size_t MIN_CHARGED_ACTIONS = 2;
@@ -39,6 +40,7 @@ auto refuse(fmt::format_string<Values...> reason, Values&&... values) {
 Result<void> check_form(const Transaction& tx) {
   if (tx.format != zcash::TxFormat::V5) return refuse("only version 5 transactions are accepted");
   if (tx.is_coinbase()) return refuse("a coinbase cannot be broadcast");
+  if (tx.expiry_height > MAX_EXPIRY_HEIGHT) return refuse("the expiry is no height");
   if (tx.outputs.empty() && !tx.sapling && !tx.orchard) return refuse("no outputs");
   for (const TxOut& output : tx.outputs) {
     if (!zcash::TransparentAddress::from_script(output.script)) return refuse("non-standard output script");

@@ -2,6 +2,7 @@
 #include "tests/node/chain.h"
 #include "tests/node/test_node.h"
 #include "tests/node/unproven.h"
+#include "tests/support/pool_account.h"
 #include "tests/support/results.h"
 #include "tests/support/sapling_parameters.h"
 #include "wallet/sapling/address.h"
@@ -68,6 +69,7 @@ TEST_F(TransparentJudge, RefusesEachKindOfBadTransaction) {
       {[](Transaction& tx) { tx.branch_id = 7; },
        "malformed transaction: invalid consensus branch id 0x00000007"},
       {[](Transaction& tx) { tx.expiry_height = 1; }, "expired at block 1"},
+      {[](Transaction& tx) { tx.expiry_height = 500'000'000; }, "the expiry is no height"},
       {[](Transaction& tx) { tx.lock_time = 2; }, "not final before 2"},
       {[](Transaction& tx) { tx.inputs[0].prevout.index = 1; }, "missing or spent input"},
       {[](Transaction& tx) { tx.inputs.push_back(tx.inputs[0]); }, "input is spent twice"},
@@ -90,6 +92,9 @@ TEST_F(TransparentJudge, RefusesEachKindOfBadTransaction) {
   for (const Spoiler& spoil : after_signing)
     EXPECT_THAT(submit(node, spend(funding), spoil), FailsWith("bad signature of input 0"));
   EXPECT_THAT(submit(node, spend(funding, rename, 2)), FailsWith("bad signature of input 0"));
+
+  const auto empty_version_1 = platform::Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_THAT(node.submit(empty_version_1), FailsWith("only version 5 transactions are accepted"));
 
   EXPECT_THAT(node.mempool(), IsEmpty());
   EXPECT_THAT(submit(node, spend(funding)), Succeeds());
@@ -145,25 +150,22 @@ TEST(Judge, OrchardOpensAtNu1AndSaplingClosesAtNu2) {
 /// A really proved spend of a note that the node was given in its first block.
 template <class Pool>
 Transaction proven_spend(TestNode& node) {
-  const auto key = must(Pool::SpendingKey::from_seed(platform::Bytes32{1}, 1));
-  const auto viewing_key = key.full_viewing_key();
-  const Transaction funding = unproven_transaction<Pool>({{viewing_key.change_address(), FUNDS}});
+  const PoolAccount<Pool> owner(1);
+  const Transaction funding = unproven_transaction<Pool>({{owner.address(), FUNDS}});
   node.inject(funding);
   node.mine();
-  const auto* output = Pool::outputs(*Pool::bundle(funding)).data();
-  const auto note =
-      Pool::decrypt(std::array{viewing_key.ivk(zcash::Scope::Internal)}, {&output, 1}).at(0).note;
+  const auto note = owner.received(Pool::outputs(*Pool::bundle(funding))).at(0).note;
   const zcash::IncrementalWitness<Pool> witness{.tree = node.tree<Pool>()};
 
   zcash::Builder builder({.branch_id = node.next_branch_id(),
                           .sapling_anchor = node.tree<Sapling>().root(),
                           .orchard_anchor = node.tree<Orchard>().root()});
-  must(builder.add_spend(key, note, witness.path()));
-  must(builder.add_output<Pool>({viewing_key.change_address(), FUNDS - FEE}));
+  must(builder.add_spend(owner.key, note, witness.path()));
+  must(builder.add_output<Pool>({owner.address(), FUNDS - FEE}));
   return must(std::move(builder).build(FEE, zcash::IS_SAPLING<Pool> ? &sapling_parameters() : nullptr));
 }
 
-std::vector<Spoiler> forgeries(Sapling /*pool*/) {
+std::vector<Spoiler> sapling_forgeries() {
   return {[](Transaction& tx) { tx.sapling->spends[0].proof[60] ^= 1; },
           [](Transaction& tx) { tx.sapling->outputs[0].proof = tx.sapling->outputs[1].proof; },
           [](Transaction& tx) { tx.sapling->spends[0].signature[40] ^= 1; },
@@ -171,7 +173,7 @@ std::vector<Spoiler> forgeries(Sapling /*pool*/) {
           [](Transaction& tx) { tx.sapling->value_balance += 1; }};
 }
 
-std::vector<Spoiler> forgeries(Orchard /*pool*/) {
+std::vector<Spoiler> orchard_forgeries() {
   return {[](Transaction& tx) { tx.orchard->proof[4'000] ^= 1; },
           [](Transaction& tx) { tx.orchard->actions[1].signature[40] ^= 1; },
           [](Transaction& tx) { tx.orchard->binding_signature[40] ^= 1; },
@@ -180,8 +182,7 @@ std::vector<Spoiler> forgeries(Orchard /*pool*/) {
 
 template <class Pool>
 class ShieldedJudge : public testing::Test {};
-using Pools = testing::Types<Sapling, Orchard>;
-TYPED_TEST_SUITE(ShieldedJudge, Pools, );
+TYPED_TEST_SUITE(ShieldedJudge, BothPools, );
 
 TYPED_TEST(ShieldedJudge, TakesOnlyATrueSpendOfAFreshNoteUnderAKnownAnchor) {
   const std::string pool(TypeParam::NAME);
@@ -190,7 +191,7 @@ TYPED_TEST(ShieldedJudge, TakesOnlyATrueSpendOfAFreshNoteUnderAKnownAnchor) {
   node.inject(foreign_transaction<TypeParam>(1));  // The anchor need not be the newest.
   node.mine();
 
-  for (const Spoiler& forge : forgeries(TypeParam{}))
+  for (const Spoiler& forge : zcash::IS_SAPLING<TypeParam> ? sapling_forgeries() : orchard_forgeries())
     EXPECT_THAT(submit(node, tx, forge), FailsWith(StartsWith("bad shielded part: ")));
   const std::string txid = must(submit(node, tx));
   EXPECT_THAT(submit(node, tx, rename), FailsWith(pool + " nullifier is used already"));

@@ -5,6 +5,7 @@
 #include "platform/codec/hex.h"
 #include "tests/node/chain.h"
 #include "tests/node/test_node.h"
+#include "tests/support/pool_account.h"
 #include "tests/support/results.h"
 #include "tests/support/sandbox.h"
 #include "wallet/orchard_pool/address.h"
@@ -75,10 +76,9 @@ TEST_F(NodeServer, FaultsTakeTheirTurnsAndAStoppedNodeComesBack) {
 }
 
 TEST_F(NodeServer, ServesTheChainThatItWasToldToMake) {
-  const auto orchard = must(Orchard::SpendingKey::from_seed(platform::Bytes32{1}, 1)).full_viewing_key();
-  const auto sapling = must(Sapling::SpendingKey::from_seed(platform::Bytes32{1}, 1)).full_viewing_key();
-  const std::string unified = must(brimlet::orchard_pool::encode_unified(
-      Network::Regtest, orchard.change_address(), sapling.change_address()));
+  const PoolAccount<Orchard> orchard(1);
+  const std::string unified = must(brimlet::orchard_pool::encode_unified(Network::Regtest, orchard.address(),
+                                                                         PoolAccount<Sapling>(1).address()));
   const std::string transparent =
       *brimlet::sapling::script_address(Network::Regtest, zcash::p2pkh_script({}));
   EXPECT_TRUE(node.transaction(node.fund(unified, 5))->sapling);
@@ -90,7 +90,7 @@ TEST_F(NodeServer, ServesTheChainThatItWasToldToMake) {
   EXPECT_EQ(platform::to_reversed_hex(block.hash), result("getblockhash", {2}));
   EXPECT_EQ(platform::to_reversed_hex(block.previous_hash), node.block_hash(1));
   const auto* action = block.transactions.at(1).orchard.value().actions.data();
-  const auto found = Orchard::decrypt(std::array{orchard.ivk(zcash::Scope::Internal)}, {&action, 1}).at(0);
+  const auto found = orchard.received({action, 1}).at(0);
   EXPECT_EQ(found.note.value, 6);
   EXPECT_EQ(found.memo, (zcash::MemoBytes{'h', 'e', 'l', 'l', 'o'}));
 
