@@ -52,7 +52,7 @@ class Builder {
   BuilderConfig config_;
   TxShape shape_;
   /// No number of values that fits in memory overflows these.
-  __extension__ unsigned __int128 value_in_ = 0, value_out_ = 0;
+  platform::Uint128 value_in_ = 0, value_out_ = 0;
 
   std::vector<TxIn> inputs_;
   std::vector<TxOut> spent_;

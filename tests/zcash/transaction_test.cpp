@@ -154,6 +154,9 @@ TEST(Transaction, Version6HashesItsSecondBundleButNoAnchor) {
   OrchardBundle second{.actions = {{}, {}}, .flags = 0b111};
   const Transaction original = as_v6(tx, second);
   EXPECT_EQ(original.orchard->actions.size(), 1);
+  // No vector is published for this version. The id was worked out by a separate program from the format's
+  // description.
+  EXPECT_EQ(original.id.fmt(), "e7281a2003353aca1c9814cbdc22cbdc886cb018508ee16041d83c9d466814a3");
 
   tx.sapling->spends[0].anchor[0] = tx.orchard->anchor[0] = second.anchor[0] = 1;
   EXPECT_EQ(as_v6(tx, second).id, original.id);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/codec/hex.h"
+#include "tests/support/pool_account.h"
 #include "tests/support/results.h"
 #include "tests/support/vectors.h"
 #include "zcash/pools/pools.h"
@@ -57,8 +58,7 @@ void append(IncrementalWitness<Pool>& witness, const TreeNode& node) {
 
 template <class Pool>
 class Tree : public testing::Test {};
-using Pools = testing::Types<Sapling, Orchard>;
-TYPED_TEST_SUITE(Tree, Pools, );
+TYPED_TEST_SUITE(Tree, test::BothPools, );
 
 TYPED_TEST(Tree, WitnessesAdvancedTogetherEqualThoseAdvancedLeafByLeaf) {
   using Witness = IncrementalWitness<TypeParam>;
@@ -101,9 +101,7 @@ TYPED_TEST(Tree, TakesNoBadLeafNoLeafTooManyAndNoWitnessOfAnotherTree) {
   WitnessedTree<TypeParam> notes({.left = leaf(1), .parents = {TREE_DEPTH - 1, leaf(2)}});
   const WitnessId id = notes.witness_last_leaf().value();
   const auto stale = notes.witness(id);
-  TreeNode outside_the_field;
-  outside_the_field.fill(0xFF);
-  EXPECT_THAT(notes.append(outside_the_field), FailsWith("a tree node is not canonical"));
+  EXPECT_THAT(notes.append(test::ALL_ONES), FailsWith("a tree node is not canonical"));
   EXPECT_THAT(notes.append(leaf(3)), Succeeds());
   EXPECT_THAT(notes.append(leaf(4)), FailsWith("tree full"));
   EXPECT_EQ(notes.witness(id).root(), notes.tree().root());

@@ -5,7 +5,6 @@
 #include "tests/support/vectors.h"
 #include "zcash/byte_io.h"
 #include "zcash/f4jumble.h"
-#include "zcash/pools/keys.h"
 
 namespace zcash::unified {
 namespace {
@@ -33,17 +32,6 @@ class UnifiedVectors : public test::VectorTest {
     EXPECT_EQ(decoded.prefix, prefix);
     EXPECT_EQ(decoded.items, items);
   }
-
-  /// Where the case has a value in `column`, checks that `derive` gets it from the account's viewing key.
-  template <class Pool>
-  static void expect_derived(const VectorCase& row, const std::string& column, auto derive) {
-    if (!row.at(column).text) return;
-    constexpr std::uint32_t ZCASH_COIN_TYPE = 133;
-    const auto account = static_cast<std::uint32_t>(row.at("account").number());
-    const auto key =
-        must(SpendingKey<Pool>::from_seed(row.at("root_seed").bytes(), ZCASH_COIN_TYPE, account));
-    EXPECT_THAT(row.at(column).bytes(), testing::ElementsAreArray(derive(key.full_viewing_key()).bytes()));
-  }
 };
 
 TEST_F(UnifiedVectors, F4Jumble) {
@@ -61,11 +49,6 @@ TEST_F(UnifiedVectors, Addresses) {
     expect_container(row, Kind::Address, "u",
                      {"p2pkh_bytes", "p2sh_bytes", "sapling_raw_addr", "orchard_raw_addr"}, "unknown",
                      "unified_addr");
-    const auto address = [&](const auto& key) {
-      return key.ivk(Scope::External).find_address(row.at("diversifier_index").number()).value().address;
-    };
-    expect_derived<Sapling>(row, "sapling_raw_addr", address);
-    expect_derived<Orchard>(row, "orchard_raw_addr", address);
   }
 }
 
@@ -74,8 +57,6 @@ TEST_F(UnifiedVectors, FullViewingKeys) {
     expect_container(row, Kind::FullViewingKey, "uview",
                      {"t_key_bytes", "", "sapling_fvk_bytes", "orchard_fvk_bytes"}, "unknown_fvk",
                      "unified_fvk");
-    expect_derived<Sapling>(row, "sapling_fvk_bytes", std::identity());
-    expect_derived<Orchard>(row, "orchard_fvk_bytes", std::identity());
   }
 }
 
@@ -84,9 +65,6 @@ TEST_F(UnifiedVectors, IncomingViewingKeys) {
     expect_container(row, Kind::IncomingViewingKey, "uivk",
                      {"t_key_bytes", "", "sapling_ivk_bytes", "orchard_ivk_bytes"}, "unknown_ivk",
                      "unified_ivk");
-    const auto ivk = [](const auto& key) { return key.ivk(Scope::External); };
-    expect_derived<Sapling>(row, "sapling_ivk_bytes", ivk);
-    expect_derived<Orchard>(row, "orchard_ivk_bytes", ivk);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/codec/hex.h"
 #include "wallet/params.h"
@@ -20,7 +21,7 @@ using zcash::Orchard;
 using zcash::Sapling;
 using zcash::Scope;
 
-Result<void> check_balance(const ShieldedPlan& plan) {
+Result<void> check_amounts(const ShieldedPlan& plan) {
   const tx::Total inputs =
       tx::total_value(plan.coins) + tx::total_value(plan.sapling_notes) + tx::total_value(plan.orchard_notes);
   tx::Total outputs = tx::Total{plan.amount} + plan.change + plan.fee;
@@ -163,7 +164,7 @@ Result<void> check_fee(const Builder& builder, std::uint64_t planned) {
 
 Result<tx::BuiltTransaction> build(const tx::Window& window, bool sapling_allowed, const ShieldedPlan& plan,
                                    const Funds& funds, const zcash::SaplingParameters* prover) {
-  TRY(check_balance(plan));
+  TRY(check_amounts(plan));
   const PlanShape shape = plan.shape();
   TRY(check_era(window, sapling_allowed, shape));
   if (shape.has_sapling() && !prover)

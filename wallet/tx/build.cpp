@@ -30,8 +30,8 @@ Result<std::uint32_t> branch_of(const Window& window) {
 }
 
 Result<keys::TransparentAddress> change_address(const std::optional<keys::Hash160>& change_hash) {
-  return keys::TransparentAddress{.hash =
-                                      TRY_OR(change_hash, error::Internal{"change without change address"})};
+  if (!change_hash) return fail(error::Internal{"change without change address"});
+  return keys::TransparentAddress{.hash = *change_hash};
 }
 
 }  // namespace

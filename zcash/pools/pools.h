@@ -98,6 +98,10 @@ struct ShieldedPool {
   /// An output for each payment, encrypted as in a real transaction but with zeros for proof and signature:
   /// enough to be scanned and later spent. An Orchard action gets a random nullifier.
   static std::vector<Output> unproven_outputs(std::span<const Payment> payments);
+
+ private:
+  friend Pool;
+  ShieldedPool() = default;
 };
 
 struct Sapling : ShieldedPool<Sapling> {

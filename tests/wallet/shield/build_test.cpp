@@ -1,15 +1,16 @@
 #include "wallet/shield/build.h"
 
+#include "tests/support/pool_account.h"
 #include "tests/support/results.h"
 #include "tests/support/sapling_parameters.h"
 #include "wallet/orchard_pool/address.h"
 #include "wallet/sapling/address.h"
 #include "wallet/shield/verify.h"
-#include "zcash/witnessed_tree.h"
 
 namespace brimlet::shield {
 namespace {
 
+using test::PoolAccount;
 using zcash::Orchard;
 using zcash::Sapling;
 using zcash::Scope;
@@ -19,16 +20,6 @@ constexpr std::uint32_t NU1 = 16'529;
 constexpr std::uint32_t NU2 = 52'063;
 constexpr std::uint64_t NOTE_VALUE = 100'000;
 
-template <class Pool>
-zcash::SpendingKey<Pool> key_of(std::uint8_t seed) {
-  return must(zcash::SpendingKey<Pool>::from_seed(Bytes32{seed}, 1));
-}
-
-template <class Pool>
-zcash::Address<Pool> strangers_address() {
-  return key_of<Pool>(2).full_viewing_key().ivk(Scope::External).find_address(0)->address;
-}
-
 /// A key with one note of change, the only leaf of its tree.
 template <class Pool, class Record>
 struct Holding {
@@ -36,18 +27,21 @@ struct Holding {
     const auto viewing_key = key.full_viewing_key();
     const typename Pool::Note note{
         .recipient = viewing_key.change_address(), .value = NOTE_VALUE, .rseed = {9}};
-    zcash::WitnessedTree<Pool> tree;
-    must(tree.append(Pool::commitment(note)));
     record = Record::create("aa", 0, 1, note, true, Pool::nullifier(note, viewing_key, Scope::Internal, 0),
                             zcash::NO_MEMO);
-    record.witness = storage::witness_hex(tree.witness(tree.witness_last_leaf().value()));
-    anchor = tree.tree().root();
+    witness(Pool::commitment(note));
+  }
+
+  void witness(const zcash::TreeNode& only_leaf) {
+    const zcash::IncrementalWitness<Pool> proof{.tree = {.left = only_leaf}};
+    record.witness = storage::witness_hex(proof);
+    anchor = proof.root();
   }
 
   NoteRecKey reference() const { return {record.nullifier, NOTE_VALUE}; }
   PoolFunds<Pool, Record> funds() const { return {key, {&record, 1}, anchor}; }
 
-  zcash::SpendingKey<Pool> key = key_of<Pool>(1);
+  zcash::SpendingKey<Pool> key = PoolAccount<Pool>(1).key;
   Record record;
   zcash::TreeNode anchor;
 };
@@ -75,12 +69,12 @@ struct Attempt {
   ShieldedPlan plan{
       .recipient =
           Recipient{Recipient::Kind::Orchard,
-                    must(orchard_pool::encode_unified(NETWORK, strangers_address<Orchard>())), "6869"},
+                    must(orchard_pool::encode_unified(NETWORK, PoolAccount<Orchard>(2).address())), "6869"},
       .coins = {{.txid = std::string(64, 'a'), .value = NOTE_VALUE}},
       .sapling_notes = {sapling.reference()},
       .orchard_notes = {orchard.reference()},
       .further_payments = {{{Recipient::Kind::Sapling,
-                             sapling::encode_address(NETWORK, strangers_address<Sapling>()), "f6"},
+                             sapling::encode_address(NETWORK, PoolAccount<Sapling>(2).address()), "f6"},
                             50'000}},
       .amount = 200'000,
       .change = 25'000,
@@ -95,6 +89,11 @@ TEST(ShieldedBuild, RefusesBeforeItProvesAnything) {
       {[](Attempt& a) { a.plan.amount += HALF_RANGE, a.plan.change += HALF_RANGE; },
        "shielded plan does not balance"},
       {[](Attempt& a) { a.plan.coins[0].value += HALF_RANGE, a.plan.sapling_notes[0].value += HALF_RANGE; },
+       "shielded plan does not balance"},
+      {[](Attempt& a) {
+         a.plan.coins[0].value += HALF_RANGE, a.plan.sapling_notes[0].value += HALF_RANGE;
+         a.plan.amount += HALF_RANGE, a.plan.change += HALF_RANGE;
+       },
        "shielded plan does not balance"},
       {[](Attempt& a) { a.plan.coins[0].value += 975'001, a.plan.fee += 975'001; },
        "fee 1000001 zats exceeds the safety cap of 1000000 zats"},
@@ -112,6 +111,7 @@ TEST(ShieldedBuild, RefusesBeforeItProvesAnything) {
       {[](Attempt& a) { a.orchard.record.rseed[0] = '1'; }, "Orchard note does not match its nullifier"},
       {[](Attempt& a) { a.orchard.anchor = zcash::empty_root<Orchard>(); },
        "Orchard note witness does not match the anchor"},
+      {[](Attempt& a) { a.orchard.witness({5}); }, "Orchard witness is not for this note"},
       {[](Attempt& a) { a.orchard_payee().address = "x"; }, "x has no Orchard receiver"},
       {[](Attempt& a) { a.sapling_payee().address = "x"; }, "invalid address: x"},
       {[](Attempt& a) { a.sapling_payee().memo = std::string(1026, '0'); }, "internal error: memo"},
@@ -139,6 +139,15 @@ TEST(ShieldedBuild, ReadingBackNoticesEveryDepartureFromThePlan) {
        },
        "transparent outputs after the shielded-only activation"},
       {[](Attempt&, Tx& tx) { tx.sapling->spends.clear(); }, "Sapling spends differ from the plan"},
+      {[](Attempt& a, Tx& tx) {
+         a.window.target_height = tx.expiry_height = NU1 - 1;
+         tx.branch_id = a.window.branch_at(NU1 - 1);
+       },
+       "an Orchard bundle before NU1"},
+      {[](Attempt& a, Tx&) {
+         a.plan.orchard_notes.clear(), a.plan.recipient.reset(), a.plan.orchard_change = false;
+       },
+       "unexpected Orchard bundle"},
       {[](Attempt& a, Tx&) { a.plan.orchard_notes[0].nullifier = "00"; },
        "Orchard spends differ from the plan"},
       {[](Attempt&, Tx& tx) { tx.orchard->anchor = zcash::empty_root<Orchard>(); },
