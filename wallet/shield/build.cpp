@@ -22,8 +22,7 @@ using zcash::Sapling;
 using zcash::Scope;
 
 Result<void> check_amounts(const ShieldedPlan& plan) {
-  const tx::Total inputs =
-      tx::total_value(plan.coins) + tx::total_value(plan.sapling_notes) + tx::total_value(plan.orchard_notes);
+  const tx::Total inputs = plan.input_value();
   tx::Total outputs = tx::Total{plan.amount} + plan.change + plan.fee;
   for (const PlannedPayment& payment : plan.further_payments) outputs += payment.amount;
 

@@ -5,6 +5,10 @@
 
 namespace brimlet::shield {
 
+tx::Total ShieldedPlan::input_value() const {
+  return tx::total_value(coins) + tx::total_value(sapling_notes) + tx::total_value(orchard_notes);
+}
+
 std::vector<PlannedPayment> ShieldedPlan::payments() const {
   std::vector<PlannedPayment> all;
   if (recipient) all.push_back({*recipient, amount});

@@ -40,6 +40,8 @@ struct ShieldedPlan {
   std::uint64_t fee = 0;
   bool orchard_change = false;  ///< Whether what returns to the wallet goes to Orchard, not Sapling.
 
+  /// The sum of the coins and notes.
+  tx::Total input_value() const;
   /// Every payment to others: the recipient's first, then the further ones.
   std::vector<PlannedPayment> payments() const;
   /// What returns to the wallet: the change, and the amount when there is no recipient.

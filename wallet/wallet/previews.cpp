@@ -152,7 +152,7 @@ Result<Preview> Wallet::keep_shielded_preview(std::string_view to, shield::Shiel
                   .amount = plan.amount,
                   .fee = plan.fee,
                   .change = plan.change,
-                  .input_value = static_cast<std::uint64_t>(input_value(plan)),
+                  .input_value = static_cast<std::uint64_t>(plan.input_value()),
                   .inputs = count_of(plan.coins),
                   .notes = count_of(plan.sapling_notes) + count_of(plan.orchard_notes),
                   .orchard_notes = count_of(plan.orchard_notes),

@@ -74,7 +74,7 @@ Result<ShieldedPlan> priced(ShieldedPlan plan, std::uint64_t fee) {
 
 /// Only a node that lies can offer inputs beyond 64 bits.
 Result<std::uint64_t> checked_input_value(const ShieldedPlan& plan) {
-  const tx::Total total = input_value(plan);
+  const tx::Total total = plan.input_value();
   if (total > std::numeric_limits<std::uint64_t>::max()) return fail(error::Internal{"overflow"});
   return static_cast<std::uint64_t>(total);
 }
@@ -91,11 +91,6 @@ Result<ShieldedPlan> spend_whole(const Era& era, ShieldedPlan plan) {
 }
 
 }  // namespace
-
-tx::Total input_value(const ShieldedPlan& plan) {
-  return tx::total_value(plan.coins) + tx::total_value(plan.sapling_notes) +
-         tx::total_value(plan.orchard_notes);
-}
 
 Result<ShieldedPlan> select_shielded_payments(const Era& era, Candidates candidates,
                                               const Recipient& recipient, std::uint64_t amount) {

@@ -39,7 +39,4 @@ Result<shield::ShieldedPlan> sweep_plan(const Era& era, std::vector<tx::Coin> co
 /// To the wallet itself in Orchard, which is possible between NU1 and NU2.
 Result<shield::ShieldedPlan> move_plan(const Era& era, std::vector<shield::NoteRecKey> sapling_notes);
 
-/// The sum of the coins and notes that a plan spends.
-tx::Total input_value(const shield::ShieldedPlan& plan);
-
 }  // namespace brimlet::wallet

@@ -92,13 +92,12 @@ Result<AddressInfo> Wallet::import_wif(std::string_view wif, std::optional<std::
 Result<CurrentAddresses> Wallet::current_addresses() const {
   TRY(require_seed("a watch-only wallet has no transparent addresses"));
   const AddressInfo shielded = TRY(sapling_allowed() ? sapling_address() : unified_address());
-  if (const auto unused = first_unused_address()) return CurrentAddresses{address_info(*unused), shielded};
-
-  AddressInfo last;  // Stays empty for a file without any external address, which this wallet never writes.
-  for (const std::string& address : key_ring_.addresses()) {
-    if (key_ring_.find(address)->scope == AddressScope::External) last = address_info(address);
-  }
-  return CurrentAddresses{last, shielded};
+  const auto& addresses = key_ring_.addresses();
+  const auto last = std::find_if(addresses.rbegin(), addresses.rend(), [&](const std::string& address) {
+    return key_ring_.find(address)->scope == AddressScope::External;
+  });
+  if (last == addresses.rend()) return CurrentAddresses{{}, shielded};  // This program writes no such file.
+  return CurrentAddresses{address_info(first_unused_address().value_or(*last)), shielded};
 }
 
 }  // namespace brimlet::wallet
