@@ -27,11 +27,6 @@ std::vector<Coin> largest(std::vector<Coin> coins, std::uint64_t most) {
   return coins;
 }
 
-Result<std::uint64_t> narrowed(Total total) {
-  if (total > std::numeric_limits<std::uint64_t>::max()) return fail(error::Internal{"overflow"});
-  return static_cast<std::uint64_t>(total);
-}
-
 WalletError change_refusal(std::string_view reason, std::uint64_t more, std::uint64_t less) {
   return error::Refused{
       fmt::format("{} and no other input can be added; pay {} zats more (no change) or at least {} zats less",
@@ -44,6 +39,11 @@ WalletError dust_change_refusal(std::uint64_t change) {
 }
 
 }  // namespace
+
+Result<std::uint64_t> narrowed(Total total) {
+  if (total > std::numeric_limits<std::uint64_t>::max()) return fail(error::Internal{"overflow"});
+  return static_cast<std::uint64_t>(total);
+}
 
 Result<TxPlan> select_at_most(std::vector<Coin> coins, std::uint64_t amount, std::uint64_t max_inputs) {
   if (amount > zcash::MAX_MONEY)

@@ -17,6 +17,9 @@ struct TxPlan {
   bool operator==(const TxPlan&) const = default;
 };
 
+/// Fails beyond 64 bits, which only the coins of a node that lies can add up to.
+Result<std::uint64_t> narrowed(Total total);
+
 /// Takes coins largest first, until they pay `amount` and the fee exactly or leave change that is not dust.
 Result<TxPlan> select_at_most(std::vector<Coin> coins, std::uint64_t amount, std::uint64_t max_inputs);
 

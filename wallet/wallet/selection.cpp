@@ -1,7 +1,6 @@
 #include "wallet/wallet/selection.h"
 
 #include <algorithm>
-#include <limits>
 #include <tuple>
 
 #include "wallet/params.h"
@@ -30,7 +29,7 @@ bool note_order(const NoteRecKey& a, const NoteRecKey& b) {
 
 template <class Input, class Order>
 std::vector<Input> largest(std::vector<Input> inputs, Order order) {
-  std::ranges::stable_sort(inputs, order);
+  std::ranges::sort(inputs, order);
   inputs.resize(std::min<std::size_t>(inputs.size(), tx::MAX_INPUTS));
   return inputs;
 }
@@ -72,17 +71,10 @@ Result<ShieldedPlan> priced(ShieldedPlan plan, std::uint64_t fee) {
   return plan;
 }
 
-/// Only a node that lies can offer inputs beyond 64 bits.
-Result<std::uint64_t> checked_input_value(const ShieldedPlan& plan) {
-  const tx::Total total = plan.input_value();
-  if (total > std::numeric_limits<std::uint64_t>::max()) return fail(error::Internal{"overflow"});
-  return static_cast<std::uint64_t>(total);
-}
-
 /// Completes a plan that has its inputs and its destination: the amount is all that the fee leaves.
 Result<ShieldedPlan> spend_whole(const Era& era, ShieldedPlan plan) {
   if (plan.coins.empty() && plan.sapling_notes.empty()) return fail(error::InsufficientFunds{1, 0});
-  const std::uint64_t total = TRY(checked_input_value(plan));
+  const std::uint64_t total = TRY(tx::narrowed(plan.input_value()));
   plan.amount = tx::DUST_LIMIT;  // Any amount will do to make the output count.
   const std::uint64_t fee = TRY(fee_of(era, plan));
   if (total < fee + tx::DUST_LIMIT) return fail(error::InsufficientFunds{fee + tx::DUST_LIMIT, total});
@@ -106,7 +98,7 @@ Result<ShieldedPlan> select_shielded_payments(const Era& era, Candidates candida
   ShieldedPlan plan{.recipient = recipient, .amount = amount};
   while (true) {
     plan.orchard_change = change_goes_to_orchard(era, plan);
-    const std::uint64_t selected = TRY(checked_input_value(plan));
+    const std::uint64_t selected = TRY(tx::narrowed(plan.input_value()));
     const std::uint64_t exact = amount + TRY(fee_of(era, plan));
     const std::uint64_t before_change = amount + TRY(fee_with_change(era, plan));
 

@@ -1,4 +1,5 @@
-// The life of two wallets through all three eras, with a node that verifies every proof and signature.
+// Whole stories, with a node that verifies every proof and signature.
+#include "tests/node/unproven.h"
 #include "tests/wallet/wallet/fixture.h"
 #include "wallet/wallet/spendable.h"
 
@@ -146,6 +147,33 @@ TEST_F(Story, MoneyPassesThroughAllThreeErasAndComesBackFromThePhraseAlone) {
   EXPECT_EQ(must(restored.sync()).new_addresses, 2);
   EXPECT_EQ(restored.local_balance(), alice.local_balance());
   EXPECT_EQ(computer.read(alice.path()), alice.data());
+}
+
+TEST(Mainnet, NotesStaySpendableThroughOthersTrafficAForkAndARestart) {
+  test::Computer computer;
+  test::TestNode node({.network = Network::Mainnet});
+  WalletData data = test::new_wallet_data(test::ALICE_PHRASE, Network::Mainnet);
+  data.rpc = node.rpc_config();
+  Wallet wallet = computer.wallet(data);
+  const auto receive_among_others = [&](std::uint64_t zats) {
+    node.inject(test::foreign_transaction<zcash::Orchard>(5));
+    node.fund(must(wallet.unified_address()).address, zats);
+    must(wallet.sync());
+  };
+  receive_among_others(BLT);
+  receive_among_others(9 * BLT);
+  node.fork(1, 2);
+  receive_among_others(2 * BLT);
+
+  wallet = computer.wallet(computer.read(wallet.path()));
+  EXPECT_EQ(wallet.local_balance().total, 3 * BLT);
+  const Wallet payee = computer.wallet(test::new_wallet_data(test::BOB_PHRASE, Network::Mainnet));
+  const Preview all =
+      must(wallet.preview_send_shielded(must(payee.unified_address()).address, 3 * BLT - 10'000, ""));
+  EXPECT_THAT(computer.send(wallet, all), Succeeds());
+  node.mine();
+  must(wallet.sync());
+  EXPECT_EQ(wallet.local_balance().total, 0);
 }
 
 }  // namespace
