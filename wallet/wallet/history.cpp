@@ -154,8 +154,11 @@ class Describer {
     for (const TxInfo::Output& output : tx.outputs) {
       if (output.second && !is_own(output)) recipients.push_back(*output.second);
     }
-    for (const auto& [address, value] : tx.sent_to) add_once(recipients, address);
+    // The chain tells only the receiver that was paid. Beside the unified address that the user typed, it
+    // would read as a second payee.
     if (pending) add_recipient(*pending, recipients);
+    if (pending && !recipients.empty()) return recipients;
+    for (const auto& [address, value] : tx.sent_to) add_once(recipients, address);
     return recipients;
   }
 

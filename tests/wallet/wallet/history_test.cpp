@@ -70,7 +70,7 @@ TEST_F(History, NetsNotesOfBothPoolsAndShowsOnlyOthersMemos) {
 
   EXPECT_THAT(history(), ElementsAre(HistoryEntry{.fee = 10,
                                                   .txid = "paid",
-                                                  .recipients = {"bob", "bob as typed"},
+                                                  .recipients = {"bob as typed"},
                                                   .height = 2,
                                                   .amount = -400,
                                                   .confirmations = 9,

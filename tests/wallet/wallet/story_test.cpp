@@ -85,7 +85,7 @@ class Story : public testing::Test {
     const HistoryEntry sent =
         pay(alice, alice.preview_send_shielded(must(bob.unified_address()).address, 2 * BLT, "für Bob"));
     expect_bob_got(sent, 2 * BLT, {"für Bob"});
-    EXPECT_EQ(sent.recipients.at(0), must(bob.sapling_address()).address);
+    EXPECT_THAT(sent.recipients, ElementsAre(must(bob.unified_address()).address));
     EXPECT_EQ(bob.local_balance().sapling, 2 * BLT);
   }
 
