@@ -1,7 +1,6 @@
 #include "src/commands/lifecycle.h"
 
-#include <charconv>
-
+#include "platform/number.h"
 #include "platform/text.h"
 #include "src/commands/node_settings.h"
 #include "src/onboarding/guards.h"
@@ -92,10 +91,9 @@ Outcome<std::optional<std::uint32_t>> parse_birthday(const std::optional<std::st
   std::erase(digits, ',');
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
     return refuse("The birthday height must be a block number, like 12000.");
-  std::uint32_t height = 0;
-  if (std::from_chars(digits.data(), digits.data() + digits.size(), height).ec != std::errc{})
-    return refuse("That birthday height is too large.");
-  if (height == 0) return refuse("The birthday height starts at 1.");
+  const auto height = platform::parse_unsigned<std::uint32_t>(digits);
+  if (!height) return refuse("That birthday height is too large.");
+  if (height == 0U) return refuse("The birthday height starts at 1.");
   return height;
 }
 

@@ -2,9 +2,8 @@
 
 #include <fmt/core.h>
 
-#include <charconv>
-
 #include "build_settings.h"
+#include "platform/number.h"
 #include "platform/text.h"
 #include "src/settings/environment.h"
 
@@ -35,10 +34,7 @@ std::string cookie_text_of(const RpcConfig& config) {
 std::uint16_t port_of(std::string_view url) {
   std::string_view digits = url.substr(url.rfind(':') + 1);
   while (digits.ends_with('/')) digits.remove_suffix(1);
-  if (digits.starts_with('+')) digits.remove_prefix(1);
-  std::uint16_t port = 0;
-  const char* const end = digits.data() + digits.size();
-  return std::from_chars(digits.data(), end, port).ptr == end ? port : 0;
+  return platform::parse_unsigned<std::uint16_t>(digits).value_or(0);
 }
 
 /// Only what differs from the network's usual own node is stored.

@@ -1,0 +1,101 @@
+#include "tests/host/road_test.h"
+
+namespace {
+
+using test::Json;
+using test::own_node_settings;
+using test::TestNode;
+using testing::StartsWith;
+
+class NodeRoad : public test::RoadTest {
+ protected:
+  NodeRoad() {
+    host_->restore_on(node_);
+    host_->synced_with(node_);
+  }
+
+  TestNode other_{{.height = 1200}};
+};
+
+TEST_F(NodeRoad, ChangeOfNodeReachesTheOpenWalletAndItsFile) {
+  Json custom = own_node_settings(other_);
+  custom.update({{"nodeMode", "Custom"}, {"customUrl", other_.public_url() + "/"}});
+  must(host_->set(custom));
+  EXPECT_EQ(host_->ok("node_test"),
+            "Connected to node at " + other_.public_url() + ". block 1,200, Custom node · 8 peers.");
+  host_->synced_with(other_);
+  EXPECT_EQ(host_->ok("scan_progress").dump(), R"({"scanned":1200,"target":1200})");
+
+  test::write_text(home_.settings_file(), R"({"network":"Regtest"})");
+  restart();
+  must(host_->unlock());
+  EXPECT_EQ(host_->ok("settings_get")["customUrl"], other_.public_url());
+}
+
+TEST_F(NodeRoad, NodeChosenWhileLockedIsTheOnlyOneThatTheWalletTalksTo) {
+  restart();
+  must(host_->set(own_node_settings(other_)));
+  must(host_->set(own_node_settings(other_)));
+  EXPECT_THAT(host_->call("unlock", {{"passphrase", "a wrong one"}}), FailsWith(StartsWith("Wrong")));
+  node_.clear_requests();
+  must(host_->unlock());
+  host_->synced_with(other_);
+  EXPECT_TRUE(node_.requests().empty());
+}
+
+TEST_F(NodeRoad, WalletKeepsItsOwnNodeUnlessItsChoiceChangedInThisRun) {
+  host_->ok("lock_wallet");
+  must(host_->set(own_node_settings(other_)));
+  restart();
+  must(host_->set(own_node_settings(other_, "Testnet")));
+  must(host_->set(own_node_settings(other_)));
+  must(host_->unlock());
+  EXPECT_EQ(host_->ok("settings_get")["rpcPort"], node_.port());
+}
+
+TEST_F(NodeRoad, ChangeOfNetworkClosesTheWalletAndEachNetworkHasItsOwn) {
+  TestNode mainnet({.network = brimlet::Network::Mainnet, .height = 2});
+  must(host_->set(own_node_settings(mainnet, "Mainnet")));
+  EXPECT_EQ(host_->ok("app_state").dump(),
+            R"({"hasWallet":false,"unlocked":false,"needsBackup":false,"network":"Mainnet"})");
+  EXPECT_EQ(host_->ok("settings_get", {{"network", "Regtest"}})["rpcPort"], node_.port());
+
+  must(host_->restore());
+  mainnet.fund(host_->address("receive_unified_address"), 7);
+  EXPECT_EQ(host_->synced_with(mainnet)["orchard"], "0.00000007 BLT");
+  EXPECT_THAT(host_->call("receive_shielded_address"), FailsWith(StartsWith("Mainnet is Orchard only: ")));
+  Json unshielded_coinbase = own_node_settings(mainnet, "Mainnet");
+  unshielded_coinbase["allowUnshieldedCoinbase"] = true;
+  EXPECT_THAT(host_->set(unshielded_coinbase),
+              FailsWith(StartsWith("Internal error: Mainnet consensus requires")));
+
+  must(host_->set(own_node_settings(other_)));
+  must(host_->unlock());
+  EXPECT_EQ(host_->synced_with(other_)["total"], "0.00000000 BLT");
+}
+
+TEST_F(NodeRoad, SwitchRepeatedAfterAFailedSaveStillClosesTheWallet) {
+  home_.block_settings(true);
+  EXPECT_THAT(host_->set(own_node_settings(other_, "Testnet")),
+              FailsWith(StartsWith("Cannot write settings: ")));
+  home_.block_settings(false);
+  must(host_->set(own_node_settings(other_, "Testnet")));
+  EXPECT_EQ(host_->ok("app_state")["unlocked"], false);
+  EXPECT_TRUE(other_.requests().empty());
+}
+
+TEST_F(NodeRoad, NodeThatIsAwayOrOnAnotherChainIsToldAsSuch) {
+  node_.stop();
+  EXPECT_EQ(host_->overview_at("Node offline")["offlineTitle"], "Can't reach your node");
+  EXPECT_THAT(host_->call("node_test"), FailsWith(StartsWith("Node offline: node unreachable: ")));
+  node_.start();
+  EXPECT_EQ(host_->synced_with(node_)["offlineTitle"], "");
+
+  const TestNode mainnet({.network = brimlet::Network::Mainnet});
+  must(host_->set(own_node_settings(mainnet)));
+  const std::string detail = host_->overview_at("Wrong network")["sync"]["detail"];
+  EXPECT_THAT(detail, StartsWith("The node is on "));
+  EXPECT_THAT(host_->call("node_test"), FailsWith("Wrong network: " + detail));
+}
+
+}  // namespace

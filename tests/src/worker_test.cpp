@@ -1,0 +1,203 @@
+#include "src/worker/worker.h"
+
+#include <pthread.h>
+
+#include <semaphore>
+
+#include "src/worker/pass_record.h"
+#include "src/worker/sync_loop.h"
+#include "tests/host/home.h"
+#include "tests/host/in_process.h"
+#include "tests/src/hooked_clock.h"
+#include "wallet/storage/envelope.h"
+
+namespace brimlet::worker {
+namespace {
+
+using namespace std::chrono_literals;
+using app::NodeState;
+using app::WorkerControl;
+using testing::HasSubstr;
+using testing::StartsWith;
+using wallet::Wallet;
+
+TEST(PassRecord, FailureChangesOnlyWhatItTellsOf) {
+  struct Case {
+    WalletError failure;
+    bool node_ok;
+    bool node_busy;
+    std::string other_network;
+    std::string last_error;
+  };
+  for (const Case& expected : std::vector<Case>{
+           {error::NodeUnreachable{}, false, false, "old", "old"},
+           {error::CookieUnreadable{}, false, false, "old", "old"},
+           {error::NodeBusy{}, false, true, "old", "old"},
+           {error::NodeNetworkMismatch{"main"}, true, true, "main", "old"},
+           {error::Io{"full"}, true, false, "old", "I/O error: full"},
+       }) {
+    SCOPED_TRACE(expected.failure.code());
+    NodeState node{.other_network = "old", .last_error = "old", .checking = true, .node_busy = true};
+    PassRecord record;
+    record.apply(node, fail(expected.failure), {});
+    EXPECT_FALSE(node.checking);
+    EXPECT_EQ(node.node_ok, expected.node_ok);
+    EXPECT_EQ(node.node_busy, expected.node_busy);
+    EXPECT_EQ(node.other_network, expected.other_network);
+    EXPECT_EQ(node.last_error, expected.last_error);
+
+    record.apply(node, wallet::SyncReport{}, {});
+    EXPECT_TRUE(node.node_ok && !node.node_busy && !node.other_network && !node.last_error);
+  }
+}
+
+TEST(PassRecord, NodeIsCatchingUpWhileItsTipClimbsThreeBlocksInAMinute) {
+  PassRecord record;
+  NodeState node;
+  for (const auto& [second, tip, catching_up] : std::vector<std::tuple<int, std::uint32_t, bool>>{
+           {0, 100, false}, {59, 103, true}, {60, 105, false}, {120, 200, false}, {121, 50, false}}) {
+    record.apply(node, wallet::SyncReport{.node_tip = tip}, platform::Instant(std::chrono::seconds(second)));
+    EXPECT_EQ(node.catching_up, catching_up) << second;
+  }
+}
+
+TEST(WorkerControl, FreshPassIsOneThatBeginsAfterTheRequest) {
+  std::atomic<int> finished = 0;
+  std::binary_semaphore in_pass(0);
+  WorkerControl control;
+  control.await_fresh_pass(1h);  // Nobody to wait for.
+
+  must(control.start([&](auto& self) {
+    while (self.begin_pass()) {
+      in_pass.release();
+      self.wait(1h);  // The first pass lasts until the request is made; the second until the test ends it.
+      ++finished;
+      self.finish_pass();
+    }
+  }));
+  in_pass.acquire();
+  auto request = std::async(std::launch::async, [&] {
+    control.await_fresh_pass(1h);
+    return finished.load();
+  });
+  in_pass.acquire();
+  control.wake();
+  EXPECT_EQ(request.get(), 2);
+
+  in_pass.acquire();
+  auto abandoned = std::async(std::launch::async, [&] { control.await_fresh_pass(1h); });
+  in_pass.acquire();
+  control.stop();
+  abandoned.get();
+}
+
+class WorkerTest : public testing::Test {
+ protected:
+  Wallet restored(const std::string& file) {
+    return must(Wallet::restore_without_sync(home_.path() / file, passphrase_, test::TEST_PHRASE,
+                                             Network::Regtest, node_.rpc_config(), std::nullopt, clock_));
+  }
+
+  /// One that fails the first step of every pass.
+  Wallet with_invalid_node() {
+    const Path path = home_.path() / "invalid";
+    const wallet::WalletData data{.seed_phrase = SecretString(test::TEST_PHRASE),
+                                  .network = Network::Regtest,
+                                  .rpc = {.url = "not a URL"}};
+    must(storage::write_encrypted(path, data.network, passphrase_,
+                                  must(wallet::serialize_wallet_data(data)).bytes()));
+    return must(Wallet::open(path, passphrase_, clock_));
+  }
+
+  void start(WorkerControl& control) {
+    must(control.start([this](auto& self) { sync_worker_loop(state_, self); }));
+  }
+
+  /// Does what an installation does that gets the lock just before the waiting worker.
+  void swap_under_waiting_worker(WorkerControl& control, app::WalletSlot::Guard slot, Wallet next) {
+    const int sleeps = clock_.sleeps;
+    test::wait_until([&] { return clock_.sleeps > sleeps; }, "the worker to wait for the lock");
+    control.stop();
+    *slot = std::move(next);
+  }
+
+  const SecretString passphrase_{test::TEST_PASSPHRASE};
+  test::Home home_;
+  test::TestNode node_{{.height = 5}};
+  test::HookedClock clock_;
+  app::AppState state_{clock_};
+};
+
+TEST_F(WorkerTest, StoppedWorkerDoesNotBeginAPassOnTheNextWallet) {
+  Wallet next = with_invalid_node();
+  {
+    WorkerControl control;
+    auto slot = state_.wallet.lock();
+    start(control);
+    swap_under_waiting_worker(control, std::move(slot), std::move(next));
+  }
+  EXPECT_EQ(state_.snapshot.lock()->node.last_error, std::nullopt);
+}
+
+TEST_F(WorkerTest, StoppedWorkerDoesNotApplyItsScanToTheNextWallet) {
+  state_.wallet.replace(restored("first"));
+  Wallet next = restored("next");
+  std::binary_semaphore at_node(0);
+  std::binary_semaphore go_on(0);
+  node_.fail(test::TestNode::ANY, test::fault::Before{[&] {
+               at_node.release();
+               go_on.acquire();
+             }});
+  {
+    WorkerControl control;
+    start(control);
+    at_node.acquire();
+    auto slot = state_.wallet.lock();
+    go_on.release();
+    swap_under_waiting_worker(control, std::move(slot), std::move(next));
+  }
+  EXPECT_EQ((*state_.wallet.lock())->height(), 0U);
+  EXPECT_EQ(state_.snapshot.lock()->network, std::nullopt);
+}
+
+TEST_F(WorkerTest, InvalidNodeAddressShowsAsTheLastError) {
+  must(install_wallet(state_, with_invalid_node()));
+  request_sync_pass_and_wait(state_.worker);
+  const NodeState node = state_.snapshot.lock()->node;
+  EXPECT_TRUE(node.checking);
+  EXPECT_THAT(node.last_error, testing::Optional(StartsWith("Invalid node")));
+}
+
+TEST_F(WorkerTest, InstallationFailsWhenTheThreadCannotStart) {
+  Wallet wallet = restored("w");
+  pthread_attr_t usual;
+  pthread_attr_t impossible;
+  pthread_getattr_default_np(&usual);
+  pthread_attr_init(&impossible);
+  pthread_attr_setstacksize(&impossible, std::size_t{1} << 60);
+  pthread_setattr_default_np(&impossible);
+  const auto installed = install_wallet(state_, std::move(wallet));
+  pthread_setattr_default_np(&usual);
+
+  EXPECT_THAT(installed, FailsWith(StartsWith("Could not start syncing the wallet: ")));
+  EXPECT_FALSE(state_.unlocked);
+  EXPECT_THAT(install_wallet(state_, must(Wallet::open(home_.path() / "w", passphrase_, clock_))),
+              Succeeds());
+}
+
+TEST_F(WorkerTest, PanicIsLoggedAndShownAndTheWorkerGoesOn) {
+  test::InProcess program(clock_);
+  program.restore_on(node_);
+  program.synced_with(node_);
+
+  clock_.broken = true;
+  request_sync_pass_and_wait(program.state().worker);
+  clock_.broken = false;
+  EXPECT_EQ(program.ok("wallet_overview")["sync"]["detail"], "Internal error.");
+  EXPECT_THAT(program.log(), HasSubstr("ERROR panic in thread 'wallet-sync' at "));
+  node_.mine();
+  program.synced_with(node_);
+}
+
+}  // namespace
+}  // namespace brimlet::worker
