@@ -230,8 +230,13 @@ TEST_F(ConfirmationTest, UnconfirmedBroadcastIsToldAsPendingAndThenReallyPaid) {
 }
 
 TEST_F(ConfirmationTest, WalletThatFellBehindSyncsAndSignsButAnOldPreviewIsStale) {
+  // By the confirmation, what the wallet last heard from the node is too old, but the preview is not.
+  program_.synced_with(node_);
+  node_.stop();
+  clock_.seconds_ahead = 400;
   const Json recent = preview();
-  clock_.seconds_ahead = 590;
+  clock_.seconds_ahead = 700;
+  node_.start();
   EXPECT_THAT(program_.confirm(recent), Succeeds());
   EXPECT_THAT(program_.log(), Not(HasSubstr("ERROR")));
 

@@ -21,6 +21,6 @@ class RoadTest : public testing::Test {
 };
 
 /// A private key for the test networks, in the wallet import format.
-inline constexpr const char* TEST_WIF = "cN9tGG44cVyeedq8vymF4n5b8oMRmoYGWtWEakKhwJYoVGFw9awg";
+inline constexpr const char* TEST_WIF = "cW98tdoAv5DC1wu1ZNuuvJ2rjXgSoqGcxVibwrwidBi1APAjDqpt";
 
 }  // namespace test

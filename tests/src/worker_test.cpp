@@ -165,7 +165,7 @@ TEST_F(WorkerTest, InvalidNodeAddressShowsAsTheLastError) {
   request_sync_pass_and_wait(state_.worker);
   const NodeState node = state_.snapshot.lock()->node;
   EXPECT_TRUE(node.checking);
-  EXPECT_THAT(node.last_error, testing::Optional(StartsWith("Invalid node")));
+  EXPECT_THAT(node.last_error, testing::Optional(StartsWith("RPC URL must be")));
 }
 
 TEST_F(WorkerTest, InstallationFailsWhenTheThreadCannotStart) {
