@@ -31,9 +31,3 @@ add_compile_definitions(_GLIBCXX_ASSERTIONS $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SO
 if(NOT APPLE)
   add_link_options(LINKER:-z,relro,-z,now,-z,noexecstack LINKER:--as-needed,--gc-sections)
 endif()
-
-set(BRIMLET_SANITIZERS "" CACHE STRING "The value of -fsanitize, or empty for an ordinary build")
-if(BRIMLET_SANITIZERS)
-  add_compile_options(-fsanitize=${BRIMLET_SANITIZERS} -fno-sanitize-recover=all)
-  add_link_options(-fsanitize=${BRIMLET_SANITIZERS})
-endif()
