@@ -87,7 +87,7 @@ TEST_F(NodeServer, ServesTheChainThatItWasToldToMake) {
 
   const auto raw = platform::from_hex(result("getblock", {"2", 0}).get<std::string>());
   const zcash::Block block = must(zcash::parse_block(raw.value(), node::COIN_BRANCHES));
-  EXPECT_EQ(platform::to_reversed_hex(block.hash), result("getblockhash", {2}));
+  EXPECT_EQ(result("getblockhash", {2}), platform::to_reversed_hex(block.hash));
   EXPECT_EQ(platform::to_reversed_hex(block.previous_hash), node.block_hash(1));
   const auto* action = block.transactions.at(1).orchard.value().actions.data();
   const auto found = orchard.received({action, 1}).at(0);
