@@ -47,7 +47,7 @@ TEST_F(ReceiveRoad, EveryAddressIsNewScansBackAndCanBePaid) {
        {"receive_address", "receive_shielded_address", "receive_unified_address", "receive_new_address",
         "receive_new_shielded_address", "receive_new_unified_address"}) {
     const Json payload = host_->ok(command);
-    EXPECT_EQ(scan(payload), payload["addr"]) << command;
+    EXPECT_EQ(payload["addr"], scan(payload)) << command;
     EXPECT_TRUE(addresses.insert(payload["addr"]).second) << command;
   }
   EXPECT_TRUE(addresses.contains(host_->address("receive_unified_address")));
