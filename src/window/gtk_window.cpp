@@ -149,6 +149,10 @@ void refuse_download(WebKitWebContext* /*context*/, WebKitDownload* download) {
 // The window
 
 bool start_toolkit() {
+  // With these, WebKit serves its developer tools on a port whatever the web view's settings say.
+  g_unsetenv("WEBKIT_INSPECTOR_SERVER");
+  g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+
   // The web view takes the user's language from LC_CTYPE. The other categories would change how the rest of
   // the program writes numbers and the system's error texts.
   gtk_disable_setlocale();

@@ -1,5 +1,6 @@
 // The shipped program, started as a user starts it.
 #include <fcntl.h>
+#include <gio/gio.h>
 #include <gmock/gmock.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@ using testing::MatchesRegex;
 constexpr const char* START_LINES =
     "[^ ]+ INFO start v0\\.4\\.3 \\(linux [a-z0-9_]+\\)\n"
     "[^ ]+ INFO WebView2 runtime [0-9.]+; loader: not loaded; registry runtime: none\n";
+
+const std::string INSPECTOR = "127.0.0.77:19333";
 
 class Program : public testing::Test {
  protected:
@@ -50,6 +53,7 @@ Window find_shown_window(Display* display, std::string_view title) {
   Window unused = None;
   Window* windows = nullptr;
   unsigned count = 0;
+  XGrabServer(display);  // GTK makes and destroys helper windows as it starts.
   XQueryTree(display, DefaultRootWindow(display), &unused, &unused, &windows, &count);
   for (const Window window : std::span(windows, count)) {
     char* name = nullptr;
@@ -60,6 +64,8 @@ Window find_shown_window(Display* display, std::string_view title) {
     XFree(name);
   }
   XFree(windows);
+  XUngrabServer(display);
+  XFlush(display);
   return found;
 }
 
@@ -74,6 +80,14 @@ void press_close_button(Display* display, Window window) {
   XFlush(display);
 }
 
+bool accepts_connections(const std::string& host_and_port) {
+  g_autoptr(GSocketClient) client = g_socket_client_new();
+  g_socket_client_set_enable_proxy(client, FALSE);
+  g_autoptr(GSocketConnection) connection =
+      g_socket_client_connect_to_host(client, host_and_port.c_str(), 0, nullptr, nullptr);
+  return connection != nullptr;
+}
+
 TEST_F(Program, SaysWhyItCannotStartWithoutADisplay) {
   EXPECT_EQ(exit_status(start({})), 1);
   EXPECT_THAT(test::read_text(scratch / "stderr"),
@@ -84,11 +98,12 @@ TEST_F(Program, SaysWhyItCannotStartWithoutADisplay) {
               MatchesRegex(std::string(START_LINES) + "[^ ]+ ERROR startup failed: cannot open a display\n"));
 }
 
-TEST_F(Program, OpensCentredAndEndsWhenItsWindowIsClosed) {
+TEST_F(Program, OpensCentredWithoutAnInspectorAndEndsWhenItsWindowIsClosed) {
   test::use_virtual_display();
   const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
   ASSERT_TRUE(display);
-  const pid_t program = start({std::string("DISPLAY=") + DisplayString(display.get()), "NO_AT_BRIDGE=1"});
+  const pid_t program = start({std::string("DISPLAY=") + DisplayString(display.get()), "NO_AT_BRIDGE=1",
+                               "WEBKIT_INSPECTOR_HTTP_SERVER=" + INSPECTOR});
 
   Window window = None;
   ASSERT_TRUE(
@@ -101,6 +116,8 @@ TEST_F(Program, OpensCentredAndEndsWhenItsWindowIsClosed) {
   long supplied = 0;
   XGetWMNormalHints(display.get(), window, &hints, &supplied);
   EXPECT_EQ(std::pair(hints.min_width, hints.min_height), std::pair(960, 640));
+
+  EXPECT_FALSE(accepts_connections(INSPECTOR));
 
   press_close_button(display.get(), window);
   EXPECT_EQ(exit_status(program), 0);

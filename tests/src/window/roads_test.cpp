@@ -2,10 +2,10 @@
 #include <fmt/core.h>
 
 #include "src/app/setup.h"
+#include "tests/host/home.h"
 #include "tests/node/test_node.h"
 #include "tests/src/window/browser.h"
 #include "tests/support/results.h"
-#include "tests/support/sandbox.h"
 #include "tests/wallet/sapling/account.h"
 
 namespace brimlet {
@@ -85,10 +85,7 @@ class Roads : public testing::Test {
     sync();
   }
 
-  test::TempDir home;
-  test::ScopedEnv home_variable{"HOME", home.path().string()};
-  test::ScopedEnv settings_folder{"BRIMLET_GUI_CONFIG_DIR", (home / "settings").string()};
-  test::ScopedEnv wallet_folder{"BRIMLET_GUI_WALLET_DIR", (home / "wallets").string()};
+  test::Home home;
   test::TestNode node{{.nu1 = 1, .height = 3}};
   commands::Dispatcher dispatcher{must(app::setup())};
   test::Browser browser{std::bind_front(&commands::Dispatcher::invoke_handler, &dispatcher)};
@@ -107,7 +104,7 @@ TEST_F(Roads, CreateBackUpAndCheck) {
   browser.wait_for_text("Hide words");
   browser.click("Back");
   browser.click("CREATE A NEW WALLET");
-  EXPECT_FALSE(std::filesystem::exists(home / "wallets/regtest.wallet"));
+  EXPECT_FALSE(std::filesystem::exists(home.wallet_file()));
 
   choose_passphrase("CONTINUE");
   browser.click("Hide words");
@@ -302,8 +299,8 @@ TEST_F(Roads, ChangeTheNodeAndThenTheNetwork) {
   // The Regtest wallet closes, and Testnet has none yet.
   browser.click("Settings");
   browser.wait_until("$('#port')");
-  browser.click("Testnet");
-  browser.wait_until("$('#mode-public').ariaChecked === 'true'");
+  browser.eval("clickOn('Testnet'), window.beforeTheAnswer = $('h1')");
+  browser.wait_until("!beforeTheAnswer.isConnected");
   browser.click("#mode-custom");
   browser.type("nodeurl", other.public_url());
   browser.click("Save and test");
