@@ -22,7 +22,7 @@ struct Signed {
 Outcome<Preview> take_kept_preview(AppState& state, const std::string& id) {
   auto kept = state.kept_previews.lock()->extract(id);
   if (kept) return std::move(kept.mapped());
-  std::ignore = PaymentLog("confirm").refused({"preview no longer valid"});
+  PaymentLog("confirm").error("refused, preview no longer valid");
   return refuse("This preview is no longer valid. Review the send again.");
 }
 

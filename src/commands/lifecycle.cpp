@@ -54,7 +54,7 @@ Outcome<void> onboard_new_blocking(AppState& state, const SecretString& passphra
   TRY(forget_verified(state, site.path));
   auto [wallet, phrase] =
       TRY(explained(Wallet::create(site.path, passphrase, site.network, site.node, state.clock)));
-  TRY(explained(apply_coinbase_rule(state, wallet)));
+  TRY(apply_settings(state, wallet));
 
   app::PendingSetup setup{.path = site.path, .words = phrase.words(), .new_wallet = true};
   if (!are_words_of(wallet, setup.words)) {
@@ -75,7 +75,7 @@ Outcome<void> restore_wallet_blocking(AppState& state, const SecretString& phras
   const Site site = TRY(free_site(state));
   Wallet wallet = TRY(explained(Wallet::restore_without_sync(site.path, passphrase, phrase.view(),
                                                              site.network, site.node, height, state.clock)));
-  TRY(explained(apply_coinbase_rule(state, wallet)));
+  TRY(apply_settings(state, wallet));
   TRY(onboarding::record_backup_checked(state, site.path));
   return worker::install_wallet(state, std::move(wallet));
 }
@@ -100,8 +100,7 @@ Outcome<std::optional<std::uint32_t>> parse_birthday(const std::optional<std::st
 Outcome<bool> unlock_blocking(AppState& state, const SecretString& passphrase) {
   const Path path = settings::wallet_file_path(state);
   Wallet wallet = TRY(explained(Wallet::open(path, passphrase, state.clock)));
-  TRY(explained(apply_coinbase_rule(state, wallet)));
-  TRY(explained(apply_node_chosen_while_locked(state, wallet)));
+  TRY(apply_settings(state, wallet));
 
   const bool needs_backup = !settings::is_known_wallet(state.settings.lock()->verified, path);
   if (needs_backup) {

@@ -28,6 +28,25 @@ Change store_and_save(AppState& state, const SettingsView& view, const rpc::RpcC
   return change;
 }
 
+Result<void> apply_coinbase_rule(AppState& state, Wallet& wallet) {
+  const auto settings = state.settings.lock();
+  const bool allowed = settings->allow_unshielded_coinbase && settings->network == wallet.network();
+  if (allowed && wallet.network() == Network::Mainnet)
+    return fail(error::Internal{
+        "Mainnet consensus requires mined coins to be shielded first; the unshielded-coinbase exception is "
+        "Testnet/Regtest only"});
+  wallet.allow_unshielded_coinbase = allowed;
+  return {};
+}
+
+Result<void> apply_node_chosen_while_locked(AppState& state, Wallet& wallet) {
+  if (!state.changed_while_locked.lock()->contains(wallet.network())) return {};
+  const rpc::RpcConfig chosen = chosen_node(*state.settings.lock(), wallet.network());
+  if (chosen != wallet.data().rpc) TRY(wallet.set_rpc_config(chosen));
+  state.changed_while_locked.lock()->erase(wallet.network());
+  return {};
+}
+
 }  // namespace
 
 Outcome<SettingsView> settings_get(AppState& state, const std::optional<Network>& network) {
@@ -57,22 +76,9 @@ Outcome<void> settings_set_blocking(AppState& state, const SettingsView& view) {
   return node_retry(state);
 }
 
-Result<void> apply_coinbase_rule(AppState& state, Wallet& wallet) {
-  const auto settings = state.settings.lock();
-  const bool allowed = settings->allow_unshielded_coinbase && settings->network == wallet.network();
-  if (allowed && wallet.network() == Network::Mainnet)
-    return fail(error::Internal{
-        "Mainnet consensus requires mined coins to be shielded first; the unshielded-coinbase exception is "
-        "Testnet/Regtest only"});
-  wallet.allow_unshielded_coinbase = allowed;
-  return {};
-}
-
-Result<void> apply_node_chosen_while_locked(AppState& state, Wallet& wallet) {
-  if (!state.changed_while_locked.lock()->contains(wallet.network())) return {};
-  TRY(wallet.set_rpc_config(chosen_node(state.settings.copy(), wallet.network())));
-  state.changed_while_locked.lock()->erase(wallet.network());
-  return {};
+Outcome<void> apply_settings(AppState& state, Wallet& wallet) {
+  TRY(explained(apply_coinbase_rule(state, wallet)));
+  return explained(apply_node_chosen_while_locked(state, wallet));
 }
 
 }  // namespace brimlet::commands

@@ -11,9 +11,8 @@ Outcome<settings::SettingsView> settings_get(AppState& state, const std::optiona
 /// A change of network closes the open wallet; a change of node reaches it at once.
 Outcome<void> settings_set_blocking(AppState& state, const settings::SettingsView& view);
 
-/// Tells the wallet whether it may spend mined coins without shielding them first.
-Result<void> apply_coinbase_rule(AppState& state, Wallet& wallet);
-/// Hands a wallet that was just opened the node chosen while it was locked, if one was.
-Result<void> apply_node_chosen_while_locked(AppState& state, Wallet& wallet);
+/// Readies a wallet that was just opened or made: tells it whether it may spend mined coins unshielded, and
+/// hands it the node that was chosen while it was locked, if one was.
+Outcome<void> apply_settings(AppState& state, Wallet& wallet);
 
 }  // namespace brimlet::commands

@@ -67,6 +67,10 @@ void PaymentLog::info(std::string_view message) const {
   app::log_line(app::Level::Info, fmt::format("{}: {}", action_, message));
 }
 
+void PaymentLog::error(std::string_view message) const {
+  app::log_line(app::Level::Error, fmt::format("{}: {}", action_, message));
+}
+
 void PaymentLog::log_preview_ok(const wallet::Preview& preview) const {
   info(fmt::format("preview ok, kind {}, amount {}, fee {}, {} inputs, {} notes", name_of(preview.kind),
                    format_blt(preview.amount), format_blt(preview.fee), preview.inputs, preview.notes));
@@ -74,14 +78,12 @@ void PaymentLog::log_preview_ok(const wallet::Preview& preview) const {
 
 platform::Error PaymentLog::refused(platform::Error wallet_unavailable) const {
   const std::string& sentence = wallet_unavailable.message;
-  app::log_line(app::Level::Error, fmt::format("{}: refused, {}", action_,
-                                               sentence == WALLET_LOCKED ? "wallet locked" : sentence));
+  error(fmt::format("refused, {}", sentence == WALLET_LOCKED ? "wallet locked" : sentence));
   return wallet_unavailable;
 }
 
 platform::Error PaymentLog::failed(const WalletError& failure, std::string sentence) const {
-  app::log_line(app::Level::Error,
-                fmt::format("{}: failed, {}: {}", action_, failure.code(), redact_log_text(sentence)));
+  error(fmt::format("failed, {}: {}", failure.code(), redact_log_text(sentence)));
   return {std::move(sentence)};
 }
 

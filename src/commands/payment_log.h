@@ -13,6 +13,7 @@ class PaymentLog {
   explicit PaymentLog(std::string action) : action_(std::move(action)) {}
 
   void info(std::string_view message) const;
+  void error(std::string_view message) const;
   void log_preview_ok(const wallet::Preview& preview) const;
 
   /// Each of these logs a failure and returns it as the command's answer.
@@ -23,8 +24,8 @@ class PaymentLog {
   /// `result_from_wallet`, with its refusals logged.
   template <class Operation>
   auto from_wallet(AppState& state, const Operation& operation) const {
-    return result_from_wallet(state, operation).map_error([this](const auto& error) {
-      return refused(error);
+    return result_from_wallet(state, operation).map_error([this](const auto& refusal) {
+      return refused(refusal);
     });
   }
 

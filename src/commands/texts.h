@@ -16,8 +16,6 @@ struct SyncLine {
   bool ok = false;  ///< The wallet is in step with the node.
   std::string label;
   std::string detail;
-
-  bool operator==(const SyncLine&) const = default;
 };
 
 constexpr auto json_table(json::For<SyncLine> /*tag*/) {

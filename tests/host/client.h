@@ -21,7 +21,8 @@ using Json = nlohmann::ordered_json;
 /// A command's result or its sentence.
 using Answer = platform::Result<Json>;
 
-inline constexpr const char* TEST_PASSPHRASE = "correct horse battery staple";
+/// Long enough to be recognised in freed memory, whose first bytes the allocator overwrites.
+inline constexpr const char* TEST_PASSPHRASE = "nine quiet otters, one loud heron and a kettle of tea";
 inline constexpr const char* TEST_PHRASE =
     "ozone drill grab fiber curtain grace pudding thank cruise elder eight picnic";
 

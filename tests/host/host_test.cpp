@@ -4,6 +4,7 @@
 #include "tests/host/road_test.h"
 #include "wallet/keys/seed_phrase.h"
 #include "wallet/keys/transparent.h"
+#include "zcash/pools/keys.h"
 
 namespace {
 
@@ -41,11 +42,20 @@ std::vector<std::string> found_in(const std::string& text, const Secrets& secret
   return names;
 }
 
+/// Of Sapling's extended key only "ask", since other parts of it stand in the viewing key too.
+template <class Pool>
+std::string spending_part_of(const brimlet::keys::Seed& seed) {
+  const auto key = must(zcash::SpendingKey<Pool>::from_seed(seed, 1));
+  return std::string(platform::text_of(key.bytes()).substr(zcash::IS_SAPLING<Pool> ? 41 : 0, 32));
+}
+
 Secrets secrets_of(const std::string& phrase) {
   const auto seed = must(brimlet::keys::SeedPhrase::parse(phrase)).to_seed();
   const auto key = must(brimlet::keys::parse_wif(brimlet::Network::Regtest, test::TEST_WIF));
   return {{"phrase", phrase},
           {"seed", std::string(platform::text_of(seed))},
+          {"Sapling key", spending_part_of<zcash::Sapling>(seed)},
+          {"Orchard key", spending_part_of<zcash::Orchard>(seed)},
           {"passphrase", test::TEST_PASSPHRASE},
           {"typed key", test::TEST_WIF},
           {"key", std::string(platform::text_of(key.bytes()))},
@@ -89,7 +99,9 @@ TEST_F(HostTest, NoSecretOutlivesTheLockOrReachesAPlainFile) {
     return found_in(memory_of(host_->pid()), secrets);
   };
   host_->restore_on(node_);
-  EXPECT_THAT(found_in(memory_of(host_->pid()), secrets), testing::Contains("phrase at 0"));
+  EXPECT_THAT(
+      found_in(memory_of(host_->pid()), secrets),
+      testing::IsSupersetOf({"phrase at 0", "passphrase at 16", "Sapling key at 0", "Orchard key at 0"}));
   EXPECT_THAT(left_after_lock(), IsEmpty());
 
   must(host_->unlock());
