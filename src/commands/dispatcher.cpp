@@ -50,7 +50,7 @@ Dispatcher::Dispatcher(std::shared_ptr<AppState> state) : runtime_(new Runtime{s
 
 Dispatcher::~Dispatcher() { runtime_->wind_down(); }
 
-void Dispatcher::invoke_handler(std::string_view name, SecretString arguments, Respond respond) {
+void Dispatcher::invoke_handler(std::string_view name, SecretString arguments, const Respond& respond) {
   const Command* command = find_command(name);
   if (command == nullptr) return respond(failure(fmt::format("Command {} not found", name)));
 

@@ -32,7 +32,7 @@ class Dispatcher {
 
   /// Starts the command `name` with `arguments`, the text of a JSON object, and returns at once. Calls run
   /// side by side and may be answered in any order. An unknown name is answered too, with a failure.
-  void invoke_handler(std::string_view name, platform::SecretString arguments, Respond respond);
+  void invoke_handler(std::string_view name, platform::SecretString arguments, const Respond& respond);
 
   /// Ends the process with status 0 once the calls under way have finished and the wallet is closed. Unlike
   /// the destructor it gives up on a call that hangs on a slow node or a download, and so it runs no
