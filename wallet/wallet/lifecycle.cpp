@@ -18,9 +18,12 @@ Result<void> require_no_file(const Path& path) {
   return {};
 }
 
-/// A wallet can be made without a node, at the price of scanning the whole chain.
-std::uint32_t next_block_or_first(const rpc::RpcConfig& node, platform::Clock& clock) {
-  return rpc::Rpc::create(node, clock).and_then(&rpc::Rpc::block_count).value_or(0) + 1;
+/// A wallet can be made without a node, at the price of scanning the whole chain. A node of another chain
+/// counts as none: its height could put the birthday after the first payments, which no rescan would find.
+std::uint32_t next_block_or_first(const rpc::RpcConfig& node, Network network, platform::Clock& clock) {
+  const auto client = rpc::Rpc::create(node, clock);
+  if (!client || !sync::check_node_chain(*client, network, true)) return 1;
+  return client->block_count().value_or(0) + 1;
 }
 
 template <class Pool>
@@ -80,7 +83,7 @@ Result<Wallet> Wallet::create_or_restore(const Path& path, const SecretString& p
   TRY(require_no_file(path));  // Another program may have made it before the lock was ours.
 
   WalletData data{.seed_phrase = phrase.text(), .network = network, .rpc = node, .next_external = 1};
-  data.sapling.emplace().restart_at(birthday ? *birthday : next_block_or_first(node, clock));
+  data.sapling.emplace().restart_at(birthday ? *birthday : next_block_or_first(node, network, clock));
   Wallet wallet = TRY(from_data(std::move(data), path, passphrase, std::move(lock), clock));
   TRY(wallet.save());
   return wallet;

@@ -24,9 +24,8 @@ class Lifecycle : public testing::Test {
 
 TEST_F(Lifecycle, ANewWalletIsBornAtTheNodesNextBlockAndIsOpenInOnePlace) {
   test::TestNode node({.height = 30});
-  const auto create = [&](const Path& path) {
-    return must(
-        Wallet::create(path, computer.passphrase, Network::Regtest, node.rpc_config(), computer.clock));
+  const auto create = [&](const Path& path, Network network = Network::Regtest) {
+    return must(Wallet::create(path, computer.passphrase, network, node.rpc_config(), computer.clock));
   };
   const Path path = computer.new_path();
   std::optional created = create(path);
@@ -41,6 +40,8 @@ TEST_F(Lifecycle, ANewWalletIsBornAtTheNodesNextBlockAndIsOpenInOnePlace) {
   EXPECT_TRUE(reopened.verify_seed(phrase.text().view()));
   EXPECT_FALSE(reopened.verify_seed(ALICE_PHRASE));
 
+  // Only its genesis block tells this node from one of Testnet.
+  EXPECT_EQ(create(computer.new_path(), Network::Testnet).first.data().sapling->birthday, 1);
   node.stop();
   EXPECT_EQ(create(computer.new_path()).first.data().sapling->birthday, 1);
 }
