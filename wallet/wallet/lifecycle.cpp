@@ -129,10 +129,15 @@ Result<void> Wallet::migrate_v1() {
   return save();
 }
 
-Result<void> Wallet::save() const {
+Result<void> Wallet::save() {
+  unsaved_ = true;
   const SecretString body = TRY(serialize_wallet_data(data_));
-  return storage::write_encrypted(path_, network(), passphrase_, body.bytes());
+  TRY(storage::write_encrypted(path_, network(), passphrase_, body.bytes()));
+  unsaved_ = false;
+  return {};
 }
+
+Result<void> Wallet::save_if_changed() { return unsaved_ ? save() : Result<void>{}; }
 
 Result<void> Wallet::require_seed(std::string_view reason) const {
   if (!data_.watch_only) return {};

@@ -74,7 +74,6 @@ Result<SyncReport> Wallet::finish_sync(sync::SyncOutcome outcome) {
 
   SyncReport report{.node_tip = node_snapshot_->tip};
   Result<void> pass;  // Its first failure, which does not keep the other parts from being applied.
-  bool changed = false;
   bool found_more_addresses = false;
   bool reached_tip = false;
 
@@ -83,16 +82,16 @@ Result<SyncReport> Wallet::finish_sync(sync::SyncOutcome outcome) {
     const sync::TransparentFetch& fetch = **outcome.transparent;
     report.new_addresses = TRY(derive_used_addresses(fetch));
     found_more_addresses = !fetch.used.empty();
-    changed |= merge_transparent(data_, key_ring_, fetch);
+    unsaved_ |= merge_transparent(data_, key_ring_, fetch);
   }
   if (outcome.scan_epoch == scan_epoch_) {
-    changed |= merge_scan(*data_.sapling, std::move(outcome.sapling));
+    unsaved_ |= merge_scan(*data_.sapling, std::move(outcome.sapling));
     if (outcome.scan && !*outcome.scan && pass) pass = fail(outcome.scan->error());
     reached_tip = outcome.scan && *outcome.scan && (*outcome.scan)->reached_tip;
   }
-  changed |= prune_pending(data_, report.node_tip, outcome.mempool);
+  unsaved_ |= prune_pending(data_, report.node_tip, outcome.mempool);
 
-  if (changed || report.new_addresses > 0) TRY(save());
+  TRY(save_if_changed());
   TRY(pass);
   report.scanned = scanned_height();
   report.coins = static_cast<std::uint32_t>(data_.transparent.utxos.size());

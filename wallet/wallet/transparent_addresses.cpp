@@ -36,6 +36,7 @@ std::uint32_t& Wallet::next_index(AddressScope chain) {
 Result<std::string> Wallet::derive_next_address(AddressScope chain) {
   const KeyEntry key = TRY(KeyEntry::derive(network(), TRY(seed()), chain, next_index(chain)));
   ++next_index(chain);
+  unsaved_ = true;
   return key_ring_.register_transparent_key(network(), key);
 }
 
@@ -84,8 +85,10 @@ Result<AddressInfo> Wallet::import_wif(std::string_view wif, std::optional<std::
   if (!key_ring_.find(address)) {
     data_.imported.push_back({platform::secret_to_hex(secret.bytes()), address, std::move(label)});
     key_ring_.register_transparent_key(network(), {secret, std::nullopt, AddressScope::Imported});
-    TRY(save());
+    unsaved_ = true;
   }
+  // Also for a key that an earlier attempt could not save: whoever hears of success may destroy the original.
+  TRY(save_if_changed());
   return address_info(address);
 }
 

@@ -38,7 +38,8 @@ struct SyncReport {
 };
 
 /// Holds its file's lock for as long as it lives, and has saved every change by the time an operation
-/// returns. It serves one caller at a time. Its clock must outlive it.
+/// succeeds. A change whose save failed stays in memory, and the next sync pass tries again. It serves one
+/// caller at a time. Its clock must outlive it.
 class Wallet {
  public:
   // The file: lifecycle.cpp
@@ -158,7 +159,8 @@ class Wallet {
   Result<void> load_viewing_key();
   Result<void> load_spending_keys();
   Result<void> migrate_v1();
-  Result<void> save() const;
+  Result<void> save();
+  Result<void> save_if_changed();
   Result<keys::Seed> seed() const;
   /// Refuses a watch-only wallet, in a text that opens with `reason`.
   Result<void> require_seed(std::string_view reason) const;
@@ -215,7 +217,8 @@ class Wallet {
     zcash::SpendingKey<zcash::Orchard> orchard;
   };
 
-  WalletData data_;  ///< Always has a scan state.
+  WalletData data_;       ///< Always has a scan state.
+  bool unsaved_ = false;  ///< The file may lack something of `data_`.
   Path path_;
   SecretString passphrase_;  ///< Every save encrypts anew.
   storage::WalletLock lock_file_;

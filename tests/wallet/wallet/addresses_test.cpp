@@ -55,6 +55,17 @@ TEST_F(Addresses, AKeyIsImportedOnceAndADerivedOneNotAtAll) {
   EXPECT_THAT(wallet.data().imported, SizeIs(1));
 }
 
+TEST_F(Addresses, AnImportSucceedsOnlyOnceTheKeyIsInTheFile) {
+  Wallet wallet = computer.wallet(data);
+  {
+    const test::FailingSaves failing(wallet);
+    for (int attempt = 0; attempt < 2; ++attempt)
+      EXPECT_THAT(wallet.import_wif(test::FOREIGN_WIF, {}), FailsWith(StartsWith("I/O error")));
+  }
+  must(wallet.import_wif(test::FOREIGN_WIF, {}));
+  EXPECT_THAT(computer.read(wallet.path()).imported, SizeIs(1));
+}
+
 TEST_F(Addresses, SaplingAndUnifiedAddressesMoveOnTogether) {
   Wallet wallet = computer.wallet(data);
   AddressInfo sapling = must(wallet.sapling_address());

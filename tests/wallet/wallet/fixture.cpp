@@ -66,4 +66,15 @@ Result<std::string> Computer::send(Wallet& wallet, const wallet::Preview& previe
   return outcome;
 }
 
+// Permissions would not stop root, but nobody can rename a file over a folder.
+FailingSaves::FailingSaves(const Wallet& wallet) : path_(wallet.path()), file_(read_text(path_)) {
+  std::filesystem::remove(path_);
+  std::filesystem::create_directory(path_);
+}
+
+FailingSaves::~FailingSaves() {
+  std::filesystem::remove(path_);
+  write_text(path_, file_);
+}
+
 }  // namespace test

@@ -55,4 +55,16 @@ class Computer {
   int wallets_ = 0;
 };
 
+/// While it lives, every save of the wallet fails. Afterwards its file is as it was.
+class FailingSaves {
+ public:
+  explicit FailingSaves(const brimlet::wallet::Wallet& wallet);
+  FailingSaves(const FailingSaves&) = delete;
+  ~FailingSaves();
+
+ private:
+  brimlet::Path path_;
+  std::string file_;
+};
+
 }  // namespace test

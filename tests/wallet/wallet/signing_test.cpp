@@ -144,8 +144,7 @@ TEST_F(Paying, APreviewDoesNotOutlastItsEraOrItsInputs) {
 
 TEST_F(Paying, WhatCannotBeSavedIsNotPending) {
   const Preview preview = payment(COIN - FEE);
-  std::filesystem::remove(wallet.path());
-  test::write_text(wallet.path() / "in the way", "");
+  const test::FailingSaves failing(wallet);
   EXPECT_THAT(wallet.sign_send(preview), FailsWith(StartsWith("I/O error")));
   EXPECT_EQ(wallet.local_balance().transparent, COIN);
   EXPECT_THAT(wallet.local_history(10), SizeIs(1));

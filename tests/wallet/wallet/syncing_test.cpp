@@ -56,6 +56,18 @@ TEST_F(Syncing, AForkAtTheSameHeightIsSavedAndAnIdlePassIsNot) {
   EXPECT_EQ(test::read_text(wallet.path()), file);
 }
 
+TEST_F(Syncing, WhatCouldNotBeSavedIsSavedByAPassThatLearnsNothing) {
+  fund_sapling(20'000);
+  {
+    const test::FailingSaves failing(wallet);
+    EXPECT_FALSE(wallet.new_sapling_address());
+    EXPECT_THAT(wallet.sync(), FailsWith(StartsWith("I/O error")));
+    EXPECT_THAT(wallet.sync(), FailsWith(StartsWith("I/O error")));
+  }
+  must(wallet.sync());
+  EXPECT_EQ(computer.read(wallet.path()), wallet.data());
+}
+
 TEST_F(Syncing, ARescanDuringAPassDiscardsOnlyItsShieldedPart) {
   fund_transparent(1'000);
   fund_sapling(20'000);
