@@ -27,8 +27,9 @@ struct HistoryEntry {
   bool operator==(const HistoryEntry&) const = default;
 };
 
-/// The newest `limit` entries, unconfirmed ones first. `own` holds the wallet's transparent addresses and its
-/// shielded ones for change; `tip` is the chain's height as far as the wallet knows.
+/// The newest `limit` entries, unconfirmed ones first. `own` holds the wallet's transparent addresses and
+/// those of its shielded ones that pending transactions pay; `tip` is the chain's height as far as the wallet
+/// knows.
 std::vector<HistoryEntry> history_of(const WalletData& data, const std::unordered_set<std::string>& own,
                                      std::uint32_t tip, std::size_t limit);
 

@@ -25,6 +25,17 @@ AddressInfo shielded_info(AddressScope scope, std::string address, std::string_v
   return info;
 }
 
+AddressInfo sapling_address_info(Network network, DiversifierIndex index, const sapling::Address& address) {
+  return shielded_info(AddressScope::Sapling, sapling::encode_address(network, address),
+                       account_path("Sapling", network), index);
+}
+
+template <class Pool>
+bool owns(const viewkey::ViewingKeys& keys, const zcash::Address<Pool>& address) {
+  const auto& key = keys.of<Pool>().full();
+  return key && key->scope_of(address);
+}
+
 }  // namespace
 
 bool Wallet::sapling_usable() const { return sapling_allowed() && !keys_.sapling.absent(); }
@@ -37,8 +48,7 @@ Result<DiversifierIndex> Wallet::first_usable_index(DiversifierIndex index) cons
 Result<AddressInfo> Wallet::sapling_address() const {
   if (!sapling_allowed()) return fail(era().no_sapling_addresses_refusal());
   const auto found = TRY(keys_.sapling_address_from(data_.sapling->current_diversifier.value_or(0)));
-  return shielded_info(AddressScope::Sapling, sapling::encode_address(network(), found.address),
-                       account_path("Sapling", network()), found.index);
+  return sapling_address_info(network(), found.index, found.address);
 }
 
 Result<AddressInfo> Wallet::unified_address() const {
@@ -86,6 +96,15 @@ std::string Wallet::own_shielded_address(OwnPool pool) const {
   }
   const auto& key = keys_.orchard.full();
   return key ? orchard_pool::encode_address(network(), key->change_address()) : "";
+}
+
+bool Wallet::owns_shielded_address(std::string_view text) const {
+  if (const auto address = sapling::decode_address(network(), text)) return owns(keys_, *address);
+  const auto receivers = orchard_pool::decode_unified(network(), text).value_or(std::nullopt);
+  if (!receivers || (!receivers->orchard && !receivers->sapling)) return false;
+  // Anyone can put a receiver of the wallet and one of their own into one address.
+  return (!receivers->orchard || owns(keys_, *receivers->orchard)) &&
+         (!receivers->sapling || owns(keys_, *receivers->sapling));
 }
 
 }  // namespace brimlet::wallet

@@ -31,8 +31,8 @@ Balance Wallet::local_balance() const { return balance_of(data_, era(), allow_un
 
 std::vector<HistoryEntry> Wallet::local_history(std::size_t limit) const {
   std::unordered_set<std::string> own(key_ring_.addresses().begin(), key_ring_.addresses().end());
-  for (const OwnPool pool : {OwnPool::Sapling, OwnPool::Orchard}) {
-    if (std::string address = own_shielded_address(pool); !address.empty()) own.insert(std::move(address));
+  for (const PendingTx& tx : data_.pending) {
+    if (owns_shielded_address(tx.to)) own.insert(tx.to);
   }
   return history_of(data_, own, std::max(height(), scanned_height().value_or(0)), limit);
 }

@@ -183,6 +183,8 @@ class Wallet {
   Result<zcash::DiversifierIndex> first_usable_index(zcash::DiversifierIndex index) const;
   /// Where change goes. It is never handed out, and empty without the pool's full viewing key.
   std::string own_shielded_address(OwnPool pool) const;
+  /// Whether a payment to this text comes back to the wallet, whichever of its shielded receivers is paid.
+  bool owns_shielded_address(std::string_view text) const;
 
   // syncing.cpp
   Result<std::vector<sync::DiscoveryAddress>> look_ahead();

@@ -84,6 +84,29 @@ TEST_F(Addresses, SaplingAndUnifiedAddressesMoveOnTogether) {
   EXPECT_EQ(must(computer.wallet(computer.read(wallet.path())).current_addresses()).shielded, sapling);
 }
 
+TEST_F(Addresses, APendingPaymentStaysInTheWalletOnlyWhenEveryReceiverIsItsOwn) {
+  const Wallet alice = computer.wallet(data);
+  const Wallet bob = computer.wallet(test::new_wallet_data(test::BOB_PHRASE, data.network));
+  const auto mixed = [&](const Wallet& in_orchard, const Wallet& in_sapling) {
+    const auto receivers = [&](const Wallet& wallet) {
+      return must(orchard_pool::decode_unified(data.network, must(wallet.unified_address()).address)).value();
+    };
+    return must(orchard_pool::encode_unified(data.network, receivers(in_orchard).orchard.value(),
+                                             receivers(in_sapling).sapling));
+  };
+  const std::pair<std::string, std::int64_t> cases[] = {
+      {must(alice.sapling_address()).address, -7},
+      {must(alice.shielded_unified_address(40)).address, -7},
+      {must(bob.sapling_address()).address, -107},
+      {mixed(alice, bob), -107},
+      {mixed(bob, alice), -107},
+  };
+  for (const auto& [to, amount] : cases) {
+    data.pending = {{.txid = "sent", .to = to, .amount = 100, .fee = 7}};
+    EXPECT_EQ(computer.wallet(data).local_history(1).at(0).amount, amount) << to;
+  }
+}
+
 TEST_F(Addresses, MainnetHasOrchardAddressesOnly) {
   data.network = Network::Mainnet;
   data.sapling->next_diversifier = 5;

@@ -32,9 +32,10 @@ class Story : public testing::Test {
     EXPECT_EQ(mined.height, node.height());
     EXPECT_EQ(mined.fee, preview.fee);
     EXPECT_EQ(payer.local_balance().total, before + mined.amount);
-    // Only the scan reveals that a sweep's recipient is the wallet itself.
+    EXPECT_EQ(pending.amount, mined.amount);
+    EXPECT_EQ(pending.recipients, mined.recipients);
+    // What a sweep pays to a receive address enters the balance as any payment does: when it is mined.
     if (preview.kind != PreviewKind::Transparent || !preview.sweep) {
-      EXPECT_EQ(pending.amount, mined.amount);
       EXPECT_EQ(while_pending, before + mined.amount);
     }
     return mined;
