@@ -1,8 +1,6 @@
 // Opening, creating, upgrading and saving a wallet's file, and the keys that follow from it.
 #include <fmt/core.h>
 
-#include <algorithm>
-
 #include "platform/codec/hex.h"
 #include "platform/text.h"
 #include "wallet/params.h"
@@ -105,11 +103,10 @@ Result<void> Wallet::load_viewing_key() {
 
 Result<void> Wallet::load_spending_keys() {
   const keys::Seed root = TRY(seed());
-  const auto sapling = TRY(account_key<zcash::Sapling>(root, network(), "sapling zip32"));
-  const auto orchard = TRY(account_key<zcash::Orchard>(root, network(), "orchard zip32"));
-  spending_keys_ = {sapling, orchard};
-  keys_.orchard = orchard.full_viewing_key();
-  if (!params::is_orchard_only(network())) keys_.sapling = sapling.full_viewing_key();
+  sapling_spending_keys_ = TRY(account_key<zcash::Sapling>(root, network(), "sapling zip32"));
+  orchard_spending_key_ = TRY(account_key<zcash::Orchard>(root, network(), "orchard zip32"));
+  keys_.orchard = orchard_spending_key_->full_viewing_key();
+  if (!params::is_orchard_only(network())) keys_.sapling = sapling_spending_keys_->full_viewing_key();
 
   for (const AddressScope chain : TRANSPARENT_CHAINS) {
     for (std::uint32_t index = 0; index < next_index(chain); ++index)

@@ -15,7 +15,9 @@ namespace brimlet::wallet {
 struct TransparentPayment {
   tx::TxPlan plan;
   keys::TransparentAddress destination;
-  std::optional<std::uint32_t> change_index;  ///< On the internal chain; nothing without change.
+  std::uint32_t change_index = 0;  ///< On the internal chain.
+
+  bool has_change() const { return plan.change > 0; }
 };
 
 using PreviewPlan = std::variant<TransparentPayment, shield::ShieldedPlan>;

@@ -136,11 +136,9 @@ Result<Preview> Wallet::keep_transparent_preview(std::string_view to,
                   .sweep = sweep};
   preview.expiry_height = TRY(era().transparent_expiry(era().next_block));
 
-  TransparentPayment payment{std::move(plan), destination};
-  if (preview.change > 0) {
-    payment.change_index = data_.next_internal;
-    preview.change_address = TRY(address_at(AddressScope::Internal, data_.next_internal));
-  }
+  TransparentPayment payment{std::move(plan), destination, data_.next_internal};
+  if (payment.has_change())
+    preview.change_address = TRY(address_at(AddressScope::Internal, payment.change_index));
   return keep(std::move(preview), std::move(payment));
 }
 

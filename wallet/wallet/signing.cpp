@@ -95,7 +95,7 @@ Result<tx::BuiltTransaction> Wallet::build(const TransparentPayment& payment, co
   TRY(require_coins(payment.plan.inputs, outpoints));
 
   std::optional<keys::Hash160> change_hash;
-  if (payment.change_index) change_hash = TRY(commit_change_address(payment, state.preview));
+  if (payment.has_change()) change_hash = TRY(commit_change_address(payment, state.preview));
 
   const std::uint32_t target = std::max(state.target_height, era().next_block);
   const std::uint32_t expiry = TRY(era().transparent_expiry(target));
@@ -131,13 +131,13 @@ Result<tx::BuiltTransaction> Wallet::build(const shield::ShieldedPlan& plan,
 
   const Bytes32 sapling_anchor = TRY(data_.sapling->anchor());
   const Bytes32 orchard_anchor = TRY(data_.sapling->orchard_anchor());
-  if (!spending_keys_) return fail(error::WatchOnly{"no spending key"});
+  if (!sapling_spending_keys_ || !orchard_spending_key_) return fail(error::WatchOnly{"no spending key"});
   std::optional<zcash::SaplingParameters> prover;
   if (plan.shape().has_sapling()) prover = TRY(sapling::load_prover());
 
   const shield::Funds funds{key_ring_.lookup(),
-                            {spending_keys_->sapling, sapling_notes, sapling_anchor},
-                            {spending_keys_->orchard, orchard_notes, orchard_anchor}};
+                            {*sapling_spending_keys_, sapling_notes, sapling_anchor},
+                            {*orchard_spending_key_, orchard_notes, orchard_anchor}};
   return shield::build({network(), now.next_block, expiry}, now.sapling_allowed(), plan, funds,
                        prover ? &*prover : nullptr);
 }

@@ -1,7 +1,6 @@
 #include <fmt/core.h>
 
 #include <limits>
-#include <tuple>
 
 #include "wallet/wallet/sync_merge.h"
 #include "wallet/wallet/wallet.h"
@@ -44,7 +43,7 @@ Result<sync::SyncJob> Wallet::begin_sync() {
   auto discovery = TRY(look_ahead());
   sync::SyncJob job{.rpc = data_.rpc,
                     .network = network(),
-                    .check_genesis = !node_snapshot_,
+                    .check_genesis = !node_checked(),
                     .addresses = key_ring_.addresses(),
                     .discovery = std::move(discovery),
                     .sapling = *data_.sapling,

@@ -187,6 +187,8 @@ class Wallet {
   bool owns_shielded_address(std::string_view text) const;
 
   // syncing.cpp
+  /// Whether a pass has checked the node, genesis block included, under the present settings.
+  bool node_checked() const { return node_snapshot_.has_value(); }
   Result<std::vector<sync::DiscoveryAddress>> look_ahead();
   /// Answers how many addresses it derived.
   Result<std::uint32_t> derive_used_addresses(const sync::TransparentFetch& fetch);
@@ -214,11 +216,6 @@ class Wallet {
   /// Derives the previewed change address for good, and answers its key's hash.
   Result<keys::Hash160> commit_change_address(const TransparentPayment& payment, const Preview& preview);
 
-  struct SpendingKeys {
-    zcash::SpendingKey<zcash::Sapling> sapling;
-    zcash::SpendingKey<zcash::Orchard> orchard;
-  };
-
   WalletData data_;       ///< Always has a scan state.
   bool unsaved_ = false;  ///< The file may lack something of `data_`.
   Path path_;
@@ -227,13 +224,14 @@ class Wallet {
   platform::Clock* clock_;
 
   viewkey::ViewingKeys keys_;
-  std::optional<SpendingKeys> spending_keys_;  ///< Nothing in a watch-only wallet.
+  // A watch-only wallet has neither. Each serves both scopes.
+  std::optional<zcash::SpendingKey<zcash::Sapling>> sapling_spending_keys_;
+  std::optional<zcash::SpendingKey<zcash::Orchard>> orchard_spending_key_;
   KeyRing key_ring_;
   std::map<std::pair<AddressScope, std::uint32_t>, std::string> address_cache_;
 
-  std::map<std::string, PreviewState> previews_;  ///< By id.
-  /// Nothing until a pass has checked the node, genesis block included, under the present settings.
-  std::optional<sync::NodeSnapshot> node_snapshot_;
+  std::map<std::string, PreviewState> previews_;     ///< By id.
+  std::optional<sync::NodeSnapshot> node_snapshot_;  ///< Dropped when the node settings change.
   std::shared_ptr<sapling::ScanProgress> scan_progress_ = std::make_shared<sapling::ScanProgress>();
   /// Counts the resets of the scan, so that a pass begun before one cannot undo it.
   std::uint64_t scan_epoch_ = 0;
