@@ -235,8 +235,8 @@ void write_field(Writer& writer, const typename detail::Pointee<decltype(POINTER
 
 /// The one value that `text` holds.
 template <class T>
-Read<T> read(std::string_view text) {
-  Reader reader(text);
+Read<T> read(std::string_view text, Dialect dialect = Dialect::File) {
+  Reader reader(text, dialect);
   T value = TRY(read_next<T>(reader));
   TRY(reader.finish());
   return value;

@@ -138,6 +138,7 @@ Read<bool> Reader::boolean() {
 }
 
 Read<std::size_t> Reader::variant(std::span<const std::string_view> names) {
+  if (dialect_ == Dialect::Call && !at('"')) return refuse_type("a string");
   const bool wrapped = at('{');
   if (wrapped) TRY(begin_object("a variant"));
   if (!at('"')) return refuse_next(peek() ? EXPECTED_VALUE : EOF_IN_VALUE);

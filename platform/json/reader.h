@@ -26,12 +26,20 @@ struct Fault {
 template <class T>
 using Read = Result<T, Fault>;
 
+/// Stored files and the arguments of calls refuse two things in different words.
+enum class Dialect : std::uint8_t {
+  File,  ///< A variant may be wrapped in an object; a record's surplus elements are "trailing characters".
+  Call,  ///< A variant is a string like any other; a record with surplus elements has an "invalid length".
+};
+
 /// A reader that has failed is of no further use.
 class Reader {
  public:
   static constexpr std::size_t MAX_DEPTH = 128;
 
-  explicit Reader(std::string_view text) : text_(text) {}
+  explicit Reader(std::string_view text, Dialect dialect = Dialect::File) : text_(text), dialect_(dialect) {}
+
+  Dialect dialect() const { return dialect_; }
 
   /// Whether the next token starts with `character`.
   bool at(char character);
@@ -44,7 +52,7 @@ class Reader {
   Read<std::uint64_t> unsigned_integer(int bits);
   Read<std::int64_t> signed_integer();
   Read<Uint128> wide_integer();
-  /// The index in `names` of a variant given as "Name" or as {"Name": null}.
+  /// The index in `names` of a variant given as "Name" or, in a file, as {"Name": null}.
   Read<std::size_t> variant(std::span<const std::string_view> names);
   /// Passes over any well-formed value and returns its text.
   Read<std::string_view> skip();
@@ -91,6 +99,7 @@ class Reader {
   Read<char32_t> code_unit();
 
   std::string_view text_;
+  Dialect dialect_;
   std::size_t offset_ = 0;
   std::size_t depth_ = 0;
   bool just_entered_ = false;  ///< No comma stands before a container's first item.

@@ -57,11 +57,23 @@ Read<void> read_object_form(Reader& reader, std::span<Slot> slots) {
   TRY(check_present(reader, slots, /*inherited=*/false));
   for (const auto [slot, value] : postponed) {
     TRY(claim(reader, *slot));
-    Reader inner(value);
+    Reader inner(value, reader.dialect());
     if (const auto read = slot->read(inner, slot->target); !read)
       return reader.refuse(read.error().description);
   }
   return check_present(reader, slots, /*inherited=*/true);
+}
+
+Read<void> refuse_length(const Reader& reader, std::size_t length, std::string_view expected) {
+  return reader.refuse(fmt::format("invalid length {}, expected {}", length, expected));
+}
+
+Read<void> end_full_array(Reader& reader, std::size_t members, std::string_view expected) {
+  if (reader.dialect() == Dialect::File) return reader.end_array();
+  std::size_t length = members;
+  for (; TRY(reader.next_element()); ++length) TRY(reader.skip());
+  if (length > members) return refuse_length(reader, length, expected);
+  return {};
 }
 
 Read<void> read_array_form(Reader& reader, std::span<Slot> slots, std::string_view expected) {
@@ -69,10 +81,9 @@ Read<void> read_array_form(Reader& reader, std::span<Slot> slots, std::string_vi
   std::size_t position = 0;
   for (; position < slots.size() && TRY(reader.next_element()); ++position)
     TRY(slots[position].read(reader, slots[position].target));
-  if (position == slots.size()) return reader.end_array();
+  if (position == slots.size()) return end_full_array(reader, position, expected);
   for (; position < slots.size(); ++position) {
-    if (slots[position].needed_in_array)
-      return reader.refuse(fmt::format("invalid length {}, expected {}", position, expected));
+    if (slots[position].needed_in_array) return refuse_length(reader, position, expected);
   }
   return {};
 }

@@ -29,7 +29,7 @@ class Arguments {
   T read(std::string_view key) {
     const auto text = json::find_member(object_, key).value_or(std::nullopt);
     // An absent argument reads as null, which only an optional one accepts.
-    auto value = json::read<T>(text.value_or("null"));
+    auto value = json::read<T>(text.value_or("null"), json::Dialect::Call);
     if (value) return std::move(*value);
     reject(key, text ? value.error().description
                      : fmt::format("command {} missing required key {}", command_, key));
