@@ -23,16 +23,35 @@ Outcome<void> require_sapling_payable(AppState& state) {
   return {};
 }
 
-/// The new address is the one shown until the next refresh, which may prefer an older one that is unpaid.
-Outcome<std::string> make_address(AppState& state, CachedAddress which,
-                                  const std::function<Result<AddressInfo>(Wallet&)>& make) {
-  const AddressInfo made = TRY(with_wallet(state, make));
-  if (const auto snapshot = state.snapshot.lock(); state.unlocked) (*snapshot).*which = made.address;
-  return made.address;
+/// The addresses just made, each with its place in the snapshot. The first is the one that was asked for.
+using NewAddresses = std::vector<std::pair<CachedAddress, std::string>>;
+
+Result<NewAddresses> new_transparent_address(Wallet& wallet) {
+  const AddressInfo made = TRY(wallet.new_receive_address());
+  return NewAddresses{{&StatusSnapshot::transparent_address, made.address}};
 }
 
-Result<AddressInfo> new_unified_address(Wallet& wallet) {
-  return wallet.shielded_unified_address(TRY(wallet.advance_diversifier()));
+Result<NewAddresses> new_sapling_address(Wallet& wallet) {
+  const AddressInfo made = TRY(wallet.new_sapling_address());
+  return NewAddresses{{&StatusSnapshot::sapling_address, made.address}};
+}
+
+Result<NewAddresses> new_unified_address(Wallet& wallet) {
+  const AddressInfo made = TRY(wallet.shielded_unified_address(TRY(wallet.advance_diversifier())));
+  const AddressInfo sapling = TRY(wallet.sapling_allowed() ? wallet.sapling_address() : AddressInfo{});
+  return NewAddresses{{&StatusSnapshot::unified_address, made.address},
+                      {&StatusSnapshot::sapling_address, sapling.address}};
+}
+
+/// The new address is the one shown until the next refresh, which may prefer an older one that is unpaid.
+Outcome<std::string> make_address(AppState& state, Result<NewAddresses> (*make)(Wallet&)) {
+  Result<NewAddresses> made;
+  const auto show = [&](StatusSnapshot& snapshot) {
+    for (const auto& [which, address] : made.value_or(NewAddresses{})) snapshot.*which = address;
+  };
+  TRY(use_wallet(state, [&](Wallet& wallet) { made = make(wallet); }, show));
+  const NewAddresses addresses = TRY(explained(std::move(made)));
+  return addresses.front().second;
 }
 
 }  // namespace
@@ -52,20 +71,18 @@ Outcome<QrPayload> receive_unified_address(AppState& state) {
 }
 
 Outcome<QrPayload> receive_new_address(AppState& state) {
-  const auto address =
-      TRY(make_address(state, &StatusSnapshot::transparent_address, &Wallet::new_receive_address));
+  const auto address = TRY(make_address(state, new_transparent_address));
   worker::wake_worker(state.worker);
   return qr::qr_payload(address);
 }
 
 Outcome<QrPayload> receive_new_shielded_address(AppState& state) {
   TRY(require_sapling_payable(state));
-  return make_address(state, &StatusSnapshot::sapling_address, &Wallet::new_sapling_address)
-      .and_then(qr::qr_payload);
+  return make_address(state, new_sapling_address).and_then(qr::qr_payload);
 }
 
 Outcome<QrPayload> receive_new_unified_address(AppState& state) {
-  return make_address(state, &StatusSnapshot::unified_address, new_unified_address).and_then(qr::qr_payload);
+  return make_address(state, new_unified_address).and_then(qr::qr_payload);
 }
 
 Outcome<std::string> import_key_blocking(AppState& state, const SecretString& wif) {

@@ -4,12 +4,15 @@
 
 namespace brimlet::commands {
 
-Outcome<void> use_wallet(AppState& state, const std::function<void(Wallet&)>& operation) {
+Outcome<void> use_wallet(AppState& state, const std::function<void(Wallet&)>& operation,
+                         const std::function<void(app::StatusSnapshot&)>& amend) {
   constexpr std::chrono::seconds DEADLINE{20};
   const auto slot = TRY(app::lock_wallet_with_deadline(state, DEADLINE));
   if (!slot->has_value()) return refuse(WALLET_LOCKED);
   operation(**slot);
-  worker::refresh_snapshot(*state.snapshot.lock(), **slot);
+  const auto snapshot = state.snapshot.lock();
+  worker::refresh_snapshot(*snapshot, **slot);
+  if (amend) amend(*snapshot);
   return {};
 }
 

@@ -13,7 +13,9 @@ using wallet::Wallet;
 
 /// Runs `operation` under the wallet's lock and, whatever came of it, refreshes the snapshot before anyone
 /// else can change the wallet. Fails, without running it, when the wallet is busy or locked.
-Outcome<void> use_wallet(AppState& state, const std::function<void(Wallet&)>& operation);
+/// `amend` has the last word on the refreshed snapshot, while it is still that of the same wallet.
+Outcome<void> use_wallet(AppState& state, const std::function<void(Wallet&)>& operation,
+                         const std::function<void(app::StatusSnapshot&)>& amend = nullptr);
 
 /// `use_wallet` for an operation with a result, which is handed on as it is.
 template <class Operation, class Product = std::invoke_result_t<Operation, Wallet&>>

@@ -2,6 +2,11 @@
 
 #include "src/qr.h"
 #include "tests/host/road_test.h"
+#include "wallet/protocol/prefixes.h"
+#include "wallet/storage/envelope.h"
+#include "wallet/storage/wallet_data.h"
+#include "zcash/pools/keys.h"
+#include "zcash/unified.h"
 
 namespace {
 
@@ -71,6 +76,34 @@ TEST_F(ReceiveRoad, SaplingAddressesEndOneBlockBeforeNu2) {
   for (const char* command : {"receive_shielded_address", "receive_new_shielded_address"})
     EXPECT_THAT(host_->call(command),
                 FailsWith(HasSubstr("from NU2 (block 1,000) every payment goes to Orchard")));
+}
+
+template <class Pool>
+platform::Bytes some_viewing_key() {
+  const auto key = must(zcash::SpendingKey<Pool>::from_seed(platform::Bytes(32, 1), 1)).full_viewing_key();
+  return {key.bytes().begin(), key.bytes().end()};
+}
+
+TEST_F(ReceiveRoad, WatchOnlyWalletOpensOnlyWhenListedAndShowsTheSaplingHalfOfANewAddress) {
+  using namespace brimlet;
+  using zcash::unified::Typecode;
+  const std::string key = must(zcash::unified::encode(
+      prefixes_of(Network::Regtest).unified_fvk, {{Typecode::Sapling, some_viewing_key<zcash::Sapling>()},
+                                                  {Typecode::Orchard, some_viewing_key<zcash::Orchard>()}}));
+  const wallet::WalletData data{.network = Network::Regtest,
+                                .rpc = node_.rpc_config(),
+                                .watch_only = wallet::WatchOnlyData{SecretString(key), "ufvk"}};
+  host_->ok("lock_wallet");
+  must(storage::write_encrypted(home_.wallet_file(), data.network, SecretString(test::TEST_PASSPHRASE),
+                                must(wallet::serialize_wallet_data(data)).bytes()));
+  EXPECT_EQ(must(host_->unlock()), false);
+  const std::string older = host_->address("receive_new_shielded_address");
+  host_->ok("receive_new_unified_address");
+  EXPECT_NE(host_->address("receive_shielded_address"), older);
+
+  test::write_text(home_.settings_file(), R"({"network":"Regtest"})");
+  restart();
+  EXPECT_THAT(host_->unlock(), FailsWith(HasSubstr("Watch-only wallet: there is no seed to show, and ")));
 }
 
 }  // namespace
