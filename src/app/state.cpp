@@ -17,9 +17,13 @@ Outcome<WalletSlot::Guard> lock_wallet_with_deadline(AppState& state, std::chron
 
 namespace brimlet::settings {
 
-Path wallet_file_path(app::AppState& state) {
-  const Path usual = wallet::default_wallet_path(state.settings.lock()->network);
+Path wallet_file_path(const app::AppState& state, Network network) {
+  const Path usual = wallet::default_wallet_path(network);
   return state.wallet_dir ? *state.wallet_dir / usual.filename() : usual;
+}
+
+Path wallet_file_path(app::AppState& state) {
+  return wallet_file_path(state, state.settings.lock()->network);
 }
 
 }  // namespace brimlet::settings

@@ -50,6 +50,7 @@ Outcome<WalletSlot::Guard> lock_wallet_with_deadline(AppState& state, std::chron
 
 namespace brimlet::settings {
 
+Path wallet_file_path(const app::AppState& state, Network network);
 /// The wallet file of the network in use. Takes the settings' lock.
 Path wallet_file_path(app::AppState& state);
 

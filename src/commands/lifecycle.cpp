@@ -16,10 +16,11 @@ struct Site {
   rpc::RpcConfig node;
 };
 
+/// Reads the settings once, lest a switch of network put one network's wallet into another's file.
 Outcome<Site> free_site(AppState& state) {
-  const Path path = settings::wallet_file_path(state);
-  if (platform::path_exists(path)) return refuse("A wallet already exists for this network.");
   const auto settings = state.settings.lock();
+  const Path path = settings::wallet_file_path(state, settings->network);
+  if (platform::path_exists(path)) return refuse("A wallet already exists for this network.");
   return Site{path, settings->network, settings::rpc_config_for_node(*settings)};
 }
 

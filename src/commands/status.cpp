@@ -29,8 +29,8 @@ app::StatusSnapshot snapshot_of(const wallet::NodeStatus& status) {
 }  // namespace
 
 Outcome<AppStateView> app_state(AppState& state) {
-  const Path path = settings::wallet_file_path(state);
   const auto settings = state.settings.lock();
+  const Path path = settings::wallet_file_path(state, settings->network);
   const bool has_wallet = platform::path_exists(path);
   const bool unchecked = has_wallet && !settings::is_known_wallet(settings->verified, path);
   return AppStateView{.has_wallet = has_wallet,
