@@ -44,9 +44,8 @@ Outcome<Signed> sign(AppState& state, const PaymentLog& log, const Preview& prev
 std::string broadcast_failure_sentence(const WalletError& failure, std::uint32_t expiry_height) {
   if (failure.is<error::TooLarge>() || failure.is<error::Rpc>()) return user_message(failure);
   return fmt::format(
-      "{} It is saved as pending, and the wallet sends it again by itself, so it may still be paid. Don't "
-      "send "
-      "it again. If it isn't mined by block {}, it expires and its funds can be spent again.",
+      "{} It is saved as pending, and the wallet sends it again by itself, so it may still be paid. "
+      "Don't send it again. If it isn't mined by block {}, it expires and its funds can be spent again.",
       failure.is<error::NodeBusy>() ? "The node is busy and did not confirm the payment."
                                     : "The node did not confirm the payment. " + user_message(failure),
       group_thousands(expiry_height));

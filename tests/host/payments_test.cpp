@@ -215,9 +215,8 @@ TEST_F(ConfirmationTest, UnconfirmedBroadcastIsToldAsPendingAndThenReallyPaid) {
        }) {
     node_.fail("sendrawtransaction", failure, TestNode::ALWAYS);
     const std::string notice = fmt::format(
-        " It is saved as pending, and the wallet sends it again by itself, so it may still be paid. Don't "
-        "send "
-        "it again. If it isn't mined by block 1,{}, it expires and its funds can be spent again.",
+        " It is saved as pending, and the wallet sends it again by itself, so it may still be paid. "
+        "Don't send it again. If it isn't mined by block 1,{}, it expires and its funds can be spent again.",
         node_.height() + 41 - 1000);
     EXPECT_THAT(program_.confirm(preview()), FailsWith(AllOf(StartsWith(opening), EndsWith(notice))));
 

@@ -91,6 +91,31 @@ TEST(WorkerControl, FreshPassIsOneThatBeginsAfterTheRequest) {
   abandoned.get();
 }
 
+TEST(WorkerControl, StoppedWorkerDoesNotFinishItsSuccessorsPass) {
+  std::binary_semaphore in_pass(0);
+  std::binary_semaphore successor_in_pass(0);
+  std::binary_semaphore finished(0);
+  WorkerControl control;
+  must(control.start([&](auto& self) {
+    self.begin_pass();
+    in_pass.release();
+    successor_in_pass.acquire();
+    self.finish_pass();
+    finished.release();
+  }));
+  in_pass.acquire();
+  must(control.start([&](auto& self) {
+    self.wait(1h);  // Until the request is made.
+    self.begin_pass();
+    successor_in_pass.release();
+  }));
+
+  auto request = std::async(std::launch::async, [&] { control.await_fresh_pass(1h); });
+  finished.acquire();
+  EXPECT_EQ(request.wait_for(200ms), std::future_status::timeout);
+  control.stop();
+}
+
 class WorkerTest : public testing::Test {
  protected:
   Wallet restored(const std::string& file) {
