@@ -14,6 +14,7 @@ namespace {
 
 constexpr long MAX_REDIRECTS = 5;
 constexpr long RECEIVE_BUFFER_BYTES = 256L * 1024;
+constexpr std::size_t MAX_HEADER_BYTES = 256UL * 1024;
 /// libcurl refuses a time-out whose milliseconds overflow an int.
 constexpr std::chrono::seconds LONGEST_TIMEOUT = std::chrono::days(24);
 /// libcurl wakes itself earlier for its own timers.
@@ -30,6 +31,8 @@ class Transfer {
     set(CURLOPT_ERRORBUFFER, error_text_);
     set(CURLOPT_WRITEFUNCTION, &Transfer::receive);
     set(CURLOPT_WRITEDATA, this);
+    set(CURLOPT_HEADERFUNCTION, &Transfer::count_header);
+    set(CURLOPT_HEADERDATA, this);
     set(CURLOPT_BUFFERSIZE, RECEIVE_BUFFER_BYTES);
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_QUICK_EXIT, 1L);  // Else ending a transfer would wait for its name lookup.
@@ -106,6 +109,14 @@ class Transfer {
     return taken;
   }
 
+  /// libcurl keeps every header, and has no bound of its own on those that follow a chunked body.
+  static std::size_t count_header(char* /*line*/, std::size_t /*one*/, std::size_t size,
+                                  void* self) noexcept {
+    auto& transfer = *static_cast<Transfer*>(self);
+    transfer.header_bytes_ += size;
+    return transfer.header_bytes_ > MAX_HEADER_BYTES ? 0 : size;
+  }
+
   CURLcode drive(CURLM* session, const std::stop_token& stop) {
     if (curl_multi_add_handle(session, handle_.get()) != CURLM_OK) return CURLE_FAILED_INIT;
     const std::stop_callback wake(stop, [session] { curl_multi_wakeup(session); });
@@ -144,10 +155,12 @@ class Transfer {
 
   std::string describe(CURLcode code) const {
     if (code == CURLE_ABORTED_BY_CALLBACK) return "the request was cancelled";
+    if (header_bytes_ > MAX_HEADER_BYTES) return "the answer has too many headers";
     return error_text_[0] != '\0' ? error_text_ : curl_easy_strerror(code);
   }
 
   std::size_t max_body_bytes_;
+  std::size_t header_bytes_ = 0;
   std::vector<SecretString> headers_;
   std::vector<curl_slist> header_list_;
   char error_text_[CURL_ERROR_SIZE] = {};

@@ -55,6 +55,26 @@ TEST(Http, ReadsUpToTheLimitAndIgnoresTheEnvironmentsProxy) {
   EXPECT_EQ(cut.read_error, std::nullopt);
 }
 
+TEST(Http, ReportsABodyThatBreaksOffOrIsFollowedByEndlessHeaders) {
+  httplib::Server server;
+  server.Get("/cut", [](const auto&, httplib::Response& response) {
+    response.set_content_provider(9, "text/plain", [](std::size_t offset, std::size_t, auto& sink) {
+      return offset == 0 && sink.write("0123", 4);
+    });
+  });
+  server.Get("/trailers", [](const auto&, httplib::Response& response) {
+    response.set_header("Transfer-Encoding", "chunked");
+    response.set_content_provider("text/plain", [](std::size_t offset, auto& sink) {
+      const std::string line = offset == 0 ? "0\r\n" : "x: " + std::string(1000, 'a') + "\r\n";
+      return offset < 10'000'000 && sink.write(line.data(), line.size());
+    });
+  });
+  const Serving serving(server);
+
+  EXPECT_NE(must(get(serving.url("/cut"))).read_error, std::nullopt);
+  EXPECT_EQ(must(get(serving.url("/trailers"))).read_error, "the answer has too many headers");
+}
+
 TEST(Http, FollowsNoRedirectToPlainHttp) {
   httplib::Server server;
   const Serving serving(server);

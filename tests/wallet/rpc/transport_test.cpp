@@ -127,6 +127,8 @@ TEST_F(Transport, BacksOffAndGivesUpAfterFiveTries) {
       {rate_limit("0"), {}, rate_limited},
       {rate_limit("1.5"), doubling, rate_limited},
       {rate_limit("18446744073709551616"), doubling, rate_limited},
+      {Http{200, "no chunk", {{"Transfer-Encoding", "chunked"}}}, doubling,
+       "node unreachable: " + label + ": "},
       {HangUp{}, doubling, "node unreachable: " + label + ": "}};
   for (const auto& [fault, expected_waits, start] : cases) {
     test::FakeClock fresh;
