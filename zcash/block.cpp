@@ -7,6 +7,9 @@ namespace {
 
 /// The count comes from outside, so it decides on no more room than this.
 constexpr std::uint64_t MAX_RESERVED_TRANSACTIONS = 10'000;
+/// Ten bytes can be a transaction that takes forty times as much memory. No more of those fit into the
+/// protocol's largest block, and of valid ones far fewer.
+constexpr std::uint64_t MAX_TRANSACTIONS = 200'000;
 
 Result<Block> read_header(ByteReader& reader) {
   const ByteView start = reader.rest();
@@ -31,6 +34,7 @@ Result<Block> parse_block(ByteView bytes, BranchIds known_branches) {
   const std::uint64_t count = TRY_OR(reader.lenient_compact_size(), Error{"short block"});
   block.transactions.reserve(std::min(count, MAX_RESERVED_TRANSACTIONS));
   for (std::uint64_t i = 0; i < count; ++i) {
+    if (i == MAX_TRANSACTIONS) return fail(Error{"tx parse: too many transactions"});
     auto tx = read_transaction(reader, known_branches);
     if (!tx) return fail(Error{"tx parse: " + tx.error().message});
     block.transactions.push_back(std::move(*tx));

@@ -174,6 +174,10 @@ TEST(Block, FramingIsLenientAboutFormAndStrictAboutLength) {
     EXPECT_THAT(block_ending_in(text), FailsWith("short block")) << text;
   EXPECT_THAT(block_ending_in("00 00 00"), FailsWith("trailing bytes in block"));
   EXPECT_THAT(block_ending_in("00 ff0000000000000010"), FailsWith(std::string("tx parse: ") + CUT_OFF));
+
+  std::string swelling = "00 feffffffff";
+  for (int i = 0; i < 200'001; ++i) swelling += "01000000 00 00 00000000";
+  EXPECT_THAT(block_ending_in(swelling), FailsWith("tx parse: too many transactions"));
 }
 
 TEST(CompactSize, ChangesWidthAtItsBounds) {

@@ -11,6 +11,8 @@ namespace brimlet::rpc {
 namespace {
 
 constexpr std::size_t EXCERPT_CHARACTERS = 200;
+/// Ample for an excerpt after any amount of white space that a real page begins with.
+constexpr std::size_t EXCERPT_SOURCE_BYTES = 64UL * 1024;
 
 /// Spares the megabytes of hex in a batch of blocks from being decoded character by character.
 bool is_printable_ascii(std::string_view text) {
@@ -46,10 +48,11 @@ void sanitize_strings(Json& value) {
 }
 
 std::string body_excerpt(std::string_view body) {
-  const std::string shown = display_text(body);
-  const std::string_view whole = platform::trim(shown);
-  std::string excerpt(platform::first_characters(whole, EXCERPT_CHARACTERS));
-  return excerpt.size() == whole.size() ? excerpt : excerpt + "…";
+  const std::string shown = display_text(body.substr(0, EXCERPT_SOURCE_BYTES));
+  const std::string_view trimmed = platform::trim(shown);
+  const std::string excerpt(platform::first_characters(trimmed, EXCERPT_CHARACTERS));
+  const bool is_whole = body.size() <= EXCERPT_SOURCE_BYTES && excerpt.size() == trimmed.size();
+  return excerpt + (is_whole ? "" : "…");
 }
 
 const Json& member(const Json& value, std::string_view name) {

@@ -87,8 +87,8 @@ FailedTry busy(error::NodeBusy error, const http::Response& response) {
   return {std::move(error), Cause::Busy, platform::parse_unsigned<std::uint64_t>(platform::trim(header))};
 }
 
-bool says_busy(const std::string& body) {
-  const auto reply = parse_document(body);
+bool says_busy(std::string body) {
+  const auto reply = parse_document(std::move(body));
   return reply && as_text(member(*reply, "error", "message")).value_or("").starts_with("busy");
 }
 
@@ -104,7 +104,7 @@ platform::Result<Json, FailedTry> reply_in_error(std::string_view label, http::R
     case UNAVAILABLE:
     case GATEWAY_TIMEOUT: {
       const std::string text = fmt::format("{}: HTTP {} {}", label, status, excerpt);
-      if (status == UNAVAILABLE && says_busy(response.body)) return fail(busy({text}, response));
+      if (status == UNAVAILABLE && says_busy(std::move(response.body))) return fail(busy({text}, response));
       return fail(FailedTry{error::NodeUnreachable{text}, Cause::Interrupted});
     }
     default:

@@ -32,11 +32,18 @@ Result<std::vector<Bytes>> download(const rpc::Rpc& rpc, std::uint64_t first, st
   return blocks;
 }
 
+/// The scan has no use for the other transactions, which would only fill memory while the block waits.
+ParsedBlock shielded_part(ParsedBlock block) {
+  std::erase_if(block.transactions, [](const zcash::Transaction& tx) { return !tx.sapling && !tx.orchard; });
+  block.transactions.shrink_to_fit();
+  return block;
+}
+
 /// The blocks before one that cannot be parsed are still added.
 Result<void> add_blocks(const rpc::Rpc& rpc, std::uint64_t first, std::uint64_t last,
                         std::vector<ParsedBlock>& blocks) {
   const std::vector<Bytes> raw_blocks = TRY(download(rpc, first, last));
-  for (const Bytes& raw : raw_blocks) blocks.push_back(TRY(parse_block(raw)));
+  for (const Bytes& raw : raw_blocks) blocks.push_back(TRY(parse_block(raw).map(shielded_part)));
   return {};
 }
 

@@ -9,7 +9,7 @@
 
 namespace brimlet::sapling {
 
-/// Blocks at consecutive heights.
+/// Blocks at consecutive heights, with only those transactions that have a shielded part.
 struct BlockBatch {
   std::vector<ParsedBlock> blocks;
   /// Why the block after the last of `blocks` could not be had.
