@@ -10,8 +10,6 @@
 namespace brimlet::rpc {
 namespace {
 
-constexpr std::size_t MAX_BATCH_CALLS = 50;
-
 /// A failure that single calls would meet as well.
 bool ends_batch(const WalletError& failure) {
   return failure.is<error::NodeUnreachable>() || failure.is<error::NodeBusy>() ||

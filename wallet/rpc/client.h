@@ -28,6 +28,9 @@ struct NodeHealth {
   friend bool operator==(const NodeHealth&, const NodeHealth&) = default;
 };
 
+/// `Rpc::batch` sends at most so many in one request.
+constexpr std::size_t MAX_BATCH_CALLS = 50;
+
 /// A method's name and its parameters.
 using Call = std::pair<std::string_view, Json>;
 

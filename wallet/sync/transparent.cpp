@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <ranges>
 #include <unordered_set>
 #include <utility>
 
@@ -62,18 +63,24 @@ Txids txids_to_fetch(const SyncJob& job, Txids txids, std::uint32_t tip) {
   return txids;
 }
 
+/// A request at a time, so that the verbose answers of a long history are never all in memory.
 Result<std::vector<sapling::TxInfo>> fetch_infos(const rpc::Rpc& rpc, const SyncJob& job,
-                                                 const Txids& txids) {
-  std::vector<rpc::Call> calls;
-  for (const std::string& txid : txids) calls.emplace_back("getrawtransaction", Json::array({txid, VERBOSE}));
-  auto answers = TRY(rpc.batch(calls));
-
+                                                 std::span<const std::string> txids) {
   std::vector<sapling::TxInfo> infos;
-  for (std::size_t i = 0; i < txids.size(); ++i) {
-    const Json verbose = TRY(std::move(answers[i]));
-    auto info = tx_info_from_verbose_view(job.network, verbose, job.keys);
-    if (!info) return fail(error::Internal{fmt::format("transaction {}: {}", txids[i], info.error().fmt())});
-    infos.push_back(std::move(*info));
+  while (infos.size() < txids.size()) {
+    std::vector<rpc::Call> calls;
+    for (const std::string& txid : txids.subspan(infos.size()) | std::views::take(rpc::MAX_BATCH_CALLS))
+      calls.emplace_back("getrawtransaction", Json::array({txid, VERBOSE}));
+    auto answers = TRY(rpc.batch(calls));
+
+    for (Result<Json>& answer : answers) {
+      const Json verbose = TRY(std::move(answer));
+      auto info = tx_info_from_verbose_view(job.network, verbose, job.keys);
+      if (!info)
+        return fail(
+            error::Internal{fmt::format("transaction {}: {}", txids[infos.size()], info.error().fmt())});
+      infos.push_back(std::move(*info));
+    }
   }
   return infos;
 }

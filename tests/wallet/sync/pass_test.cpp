@@ -108,6 +108,15 @@ TEST_F(SyncPass, FetchesAKnownTransactionUntilItIsBuried) {
   EXPECT_EQ(fetch().infos.size(), 1U);
 }
 
+TEST_F(SyncPass, FetchesAHistoryLongerThanOneRequestInTheOrderOfItsIds) {
+  std::set<std::string> paid;
+  while (paid.size() < rpc::MAX_BATCH_CALLS + 2) paid.insert(node.pay(own, 1));
+  node.mine();
+  std::vector<std::string> fetched;
+  for (const sapling::TxInfo& info : fetch().infos) fetched.push_back(info.txid);
+  EXPECT_THAT(fetched, testing::ElementsAreArray(paid));
+}
+
 TEST_F(SyncPass, ScansOnWhenTheTransparentStageFails) {
   const std::string txid = node.fund(own, 1);
   const std::string of_tx = "internal error: transaction " + txid + ": internal error: ";
