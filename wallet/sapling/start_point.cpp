@@ -65,6 +65,13 @@ Result<void> roll_back(SaplingState& state) {
 
 }  // namespace
 
+Result<void> check_node_lag(std::uint32_t node_tip, std::uint32_t wallet_height) {
+  if (wallet_height <= std::uint64_t{node_tip} + MAX_REORG_DEPTH) return {};
+  return fail(error::NotSynced{
+      fmt::format("the node is at block {}, more than {} blocks behind this wallet (block {})", node_tip,
+                  MAX_REORG_DEPTH, wallet_height)});
+}
+
 Result<std::optional<std::uint32_t>> find_start_point(SaplingState& state, const rpc::Rpc& rpc,
                                                       std::uint32_t node_tip) {
   // The genesis block pays nobody, so a birthday of 0 is as good as 1.
@@ -74,13 +81,9 @@ Result<std::optional<std::uint32_t>> find_start_point(SaplingState& state, const
                                              node_tip, state.birthday)});
   }
   if (!state.tip) state.tip = TRY(point_from_node(rpc, before_birthday));
-  if (state.tip->height > std::uint64_t{node_tip} + MAX_REORG_DEPTH) {
-    return fail(error::NotSynced{
-        fmt::format("the node is at block {}, more than {} blocks behind this wallet (block {})", node_tip,
-                    MAX_REORG_DEPTH, state.tip->height)});
-  }
-
   const std::uint32_t stored_height = state.tip->height;
+  TRY(check_node_lag(node_tip, stored_height));
+
   std::optional<std::uint32_t> abandoned;
   while (!TRY(is_on_chain(*state.tip, rpc, node_tip))) {
     TRY(roll_back(state));

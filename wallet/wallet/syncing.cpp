@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "wallet/sapling/start_point.h"
 #include "wallet/wallet/sync_merge.h"
 #include "wallet/wallet/wallet.h"
 
@@ -13,13 +14,9 @@ constexpr std::uint32_t LOOK_AHEAD = 20;
 constexpr auto SCAN_BUDGET = std::chrono::seconds(10);
 constexpr int MAX_IDLE_PASSES = 3;
 
-/// A node that far behind would take back history that the wallet holds for final.
 Result<void> check_usable(const Result<sync::TransparentFetch>& fetch, std::uint32_t wallet_height) {
   if (!fetch) return fail(fetch.error());
-  if (std::uint64_t{fetch->height} + sapling::MAX_REORG_DEPTH >= wallet_height) return {};
-  return fail(error::NotSynced{
-      fmt::format("the node is at block {}, more than {} blocks behind this wallet (block {})", fetch->height,
-                  sapling::MAX_REORG_DEPTH, wallet_height)});
+  return sapling::check_node_lag(fetch->height, wallet_height);
 }
 
 }  // namespace
