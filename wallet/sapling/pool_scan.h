@@ -42,8 +42,8 @@ class PoolScan {
                      std::uint32_t height);
 
   zcash::WitnessedTree<Pool> tree_;
-  std::optional<typename Pool::FullViewingKey>
-      full_key_;  ///< Without it no nullifier, and so no spend, is known.
+  /// Without it no nullifier, and so no spend, is known.
+  std::optional<typename Pool::FullViewingKey> full_key_;
   std::vector<Record> notes_;
   std::vector<std::optional<zcash::WitnessId>> witnesses_;  ///< One for each note; none for a spent one.
   std::unordered_multimap<std::string, std::size_t> unspent_by_nullifier_;

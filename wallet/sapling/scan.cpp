@@ -11,17 +11,48 @@ namespace {
 
 constexpr std::size_t BATCHES_FETCHED_AHEAD = 3;
 /// Keeps the thread pool busy while the scanning thread hashes the trees.
-constexpr std::size_t BATCHES_DECRYPTED_AHEAD = 1;
+constexpr std::size_t GROUPS_DECRYPTED_AHEAD = 1;
+/// Enough to fill the thread pool. Twenty full blocks in one group would use up a pass's budget before the
+/// first of them was applied, and hold up a stop as long.
+constexpr std::size_t OUTPUTS_IN_GROUP = 400;
 
-struct DecryptedBatch : BlockBatch {
+/// Blocks that were decrypted together.
+struct DecryptedGroup : BlockBatch {
   OpenedOutputs opened;
 };
 
-std::optional<DecryptedBatch> decrypt(std::optional<BlockBatch> batch, const viewkey::ViewingKeys& keys) {
-  if (!batch) return std::nullopt;
-  OpenedOutputs opened = trial_decrypt(batch->blocks, keys);
-  return DecryptedBatch{std::move(*batch), std::move(opened)};
+/// Takes blocks off the front of `batch` until they have enough outputs. Its failure goes with the last.
+BlockBatch take_group(BlockBatch& batch) {
+  BlockBatch group;
+  auto next = batch.blocks.begin();
+  for (std::size_t outputs = 0; next != batch.blocks.end() && outputs < OUTPUTS_IN_GROUP; ++next) {
+    const std::span block(&group.blocks.emplace_back(std::move(*next)), 1);
+    outputs += outputs_in<zcash::Sapling>(block).size() + outputs_in<zcash::Orchard>(block).size();
+  }
+  batch.blocks.erase(batch.blocks.begin(), next);
+  if (batch.blocks.empty()) group.failure = std::move(batch.failure);
+  return group;
 }
+
+/// Decrypts the fetched blocks, a group at a time.
+class Decrypter {
+ public:
+  Decrypter(platform::Producer<BlockBatch>& fetched, const viewkey::ViewingKeys& keys)
+      : fetched_(fetched), keys_(keys) {}
+
+  std::optional<DecryptedGroup> operator()(const std::stop_token& stop) {
+    if (!batch_ || batch_->blocks.empty()) batch_ = fetched_.next(stop);
+    if (!batch_) return std::nullopt;
+    BlockBatch group = take_group(*batch_);
+    OpenedOutputs opened = trial_decrypt(group.blocks, keys_);
+    return DecryptedGroup{std::move(group), std::move(opened)};
+  }
+
+ private:
+  platform::Producer<BlockBatch>& fetched_;
+  const viewkey::ViewingKeys& keys_;
+  std::optional<BlockBatch> batch_;  ///< What is left of the last one fetched.
+};
 
 /// What one pass works with.
 struct Pass {
@@ -41,11 +72,11 @@ struct Pass {
 };
 
 /// Applies blocks in their order, and says whether the pass goes on after them.
-Result<bool> apply_blocks(Pass& pass, ScanContext& context, const DecryptedBatch& batch) {
-  for (const ParsedBlock& block : batch.blocks) {
+Result<bool> apply_blocks(Pass& pass, ScanContext& context, const DecryptedGroup& group) {
+  for (const ParsedBlock& block : group.blocks) {
     // The chain has forked since the pass began; the next pass rolls back.
     if (platform::to_reversed_hex(block.previous_hash) != context.block_hash) return false;
-    pass.outcome.notes_found += TRY(scan_block(context, pass.network, pass.keys, block, batch.opened));
+    pass.outcome.notes_found += TRY(scan_block(context, pass.network, pass.keys, block, group.opened));
     pass.progress.scanned = context.height;
     if (pass.node_tip - context.height <= MAX_REORG_DEPTH) checkpoint(context, pass.state);
     if (pass.should_end()) return false;
@@ -61,14 +92,12 @@ Result<void> scan_blocks(Pass& pass) {
   platform::Producer<BlockBatch> fetched(BATCHES_FETCHED_AHEAD, [&](const std::stop_token& stop) {
     return fetcher.fetch_blocks(pass.rpc.stopped_by(stop));
   });
-  platform::Producer<DecryptedBatch> decrypted(BATCHES_DECRYPTED_AHEAD, [&](const std::stop_token& stop) {
-    return decrypt(fetched.next(stop), pass.keys);
-  });
+  platform::Producer<DecryptedGroup> decrypted(GROUPS_DECRYPTED_AHEAD, Decrypter(fetched, pass.keys));
 
   std::optional<WalletError> failure;
-  while (const auto batch = decrypted.next(pass.rpc.stop_token())) {
-    if (!TRY(apply_blocks(pass, context, *batch))) break;
-    failure = batch->failure;
+  while (const auto group = decrypted.next(pass.rpc.stop_token())) {
+    if (!TRY(apply_blocks(pass, context, *group))) break;
+    failure = group->failure;
   }
   if (context.checkpoint_height != context.height) checkpoint(context, pass.state);
   if (failure) return fail(*failure);

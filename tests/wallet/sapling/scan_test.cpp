@@ -2,6 +2,7 @@
 
 #include "platform/codec/hex.h"
 #include "tests/node/unproven.h"
+#include "tests/support/pool_account.h"
 #include "tests/wallet/rpc/node_fixture.h"
 #include "tests/wallet/sapling/account.h"
 #include "wallet/sapling/memo_text.h"
@@ -77,8 +78,7 @@ class PoolScan : public Scan {
   }
 };
 
-using Pools = testing::Types<Sapling, Orchard>;
-TYPED_TEST_SUITE(PoolScan, Pools);
+TYPED_TEST_SUITE(PoolScan, test::BothPools);
 
 TYPED_TEST(PoolScan, FindsNotesOfBothScopesAndSeesThemSpent) {
   using Pool = TypeParam;
@@ -273,6 +273,19 @@ TEST_F(Scan, KeepsTheWholeBlocksBeforeABadOne) {
     EXPECT_THAT(state.tip->orchard_notes, IsEmpty());
     EXPECT_EQ(must(scan()).notes_found, 1U);
   }
+}
+
+TEST_F(Scan, LosesNothingOfABatchThatIsDecryptedInPieces) {
+  for (int i = 0; i < 2; ++i) {
+    node.inject(test::foreign_transaction<Orchard>(500));
+    node.mine();
+    node.fund(account.address_text<Sapling>(), 1);
+  }
+  node.mine();
+  node.fail("getblock", RpcResult{"{}"}, 1, 4);
+  EXPECT_THAT(scan(), FailsWith("internal error: short block"));
+  EXPECT_EQ(state.tip->height, 4U);
+  EXPECT_EQ(state.tip->notes.size(), 2U);
 }
 
 TEST_F(Scan, EndsWithoutAnErrorWhenTheChainForksUnderIt) {
