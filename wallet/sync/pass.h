@@ -62,7 +62,7 @@ struct SyncJob {
   bool check_genesis = true;
   std::vector<std::string> addresses;
   std::vector<DiscoveryAddress> discovery;
-  /// The transparent transactions that the wallet holds, with the heights of those that are mined.
+  /// The transparent transactions that the wallet holds, with the heights of those that it has seen buried.
   std::map<std::string, std::optional<std::uint32_t>> known;
   std::vector<Pending> pending;
   sapling::SaplingState sapling;

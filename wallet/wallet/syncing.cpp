@@ -19,6 +19,13 @@ Result<void> check_usable(const Result<sync::TransparentFetch>& fetch, std::uint
   return sapling::check_node_lag(fetch->height, wallet_height);
 }
 
+/// A height counts only if it was seen buried. However far the chain has grown since, a fork may first have
+/// moved the transaction to another block.
+std::optional<std::uint32_t> final_height(const sapling::TxInfo& tx, std::uint32_t seen_at) {
+  const bool buried = tx.height && std::uint64_t{*tx.height} + sapling::MAX_REORG_DEPTH < seen_at;
+  return buried ? tx.height : std::nullopt;
+}
+
 }  // namespace
 
 Result<std::vector<sync::DiscoveryAddress>> Wallet::look_ahead() {
@@ -47,7 +54,8 @@ Result<sync::SyncJob> Wallet::begin_sync() {
                     .keys = keys_,
                     .scan_progress = scan_progress_,
                     .scan_epoch = scan_epoch_};
-  for (const auto& [txid, tx] : data_.transparent.txs) job.known.emplace(txid, tx.height);
+  for (const auto& [txid, tx] : data_.transparent.txs)
+    job.known.emplace(txid, final_height(tx, data_.transparent.height));
   for (const PendingTx& tx : data_.pending) job.pending.push_back({tx.txid, tx.raw_hex, tx.expiry_height});
   return job;
 }

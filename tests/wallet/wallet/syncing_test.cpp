@@ -68,6 +68,19 @@ TEST_F(Syncing, WhatCouldNotBeSavedIsSavedByAPassThatLearnsNothing) {
   EXPECT_EQ(computer.read(wallet.path()), wallet.data());
 }
 
+TEST_F(Syncing, ATransactionThatAForkMovedWhileTheWalletWasAwayGetsItsNewHeight) {
+  fund_transparent(1'000);
+  must(wallet.sync());
+  node.fork(1, 2, test::Orphans::BackToMempool);
+  node.mine(30);
+  must(wallet.sync());
+  EXPECT_EQ(wallet.local_history(1).at(0).height, 8);
+
+  node.clear_requests();
+  must(wallet.sync());
+  EXPECT_EQ(node.calls("getrawtransaction"), 0);
+}
+
 TEST_F(Syncing, ARescanDuringAPassDiscardsOnlyItsShieldedPart) {
   fund_transparent(1'000);
   fund_sapling(20'000);
