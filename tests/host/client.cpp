@@ -32,8 +32,8 @@ Json Client::overview_at(const std::string& label) {
   Json overview;
   try {
     wait_until([&] { return (overview = ok("wallet_overview"))["sync"]["label"] == label; }, label);
-  } catch (const std::runtime_error& failure) {
-    throw std::runtime_error(failure.what() + (", last at " + overview["sync"].dump()));
+  } catch (const WaitedInVain& failure) {
+    throw WaitedInVain(failure.what() + (", last at " + overview["sync"].dump()));
   }
   return overview;
 }
@@ -46,7 +46,7 @@ void wait_until(const std::function<bool()>& holds, const std::string& what) {
   using namespace std::chrono_literals;
   const auto deadline = std::chrono::steady_clock::now() + 1min;
   while (!holds()) {
-    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("waited in vain for " + what);
+    if (std::chrono::steady_clock::now() > deadline) throw WaitedInVain("waited in vain for " + what);
     std::this_thread::sleep_for(5ms);
   }
 }

@@ -61,6 +61,10 @@ class Client {
   Json synced_with(const TestNode& node);
 };
 
+struct WaitedInVain : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 /// Polls until `holds`; throws if that takes a minute.
 void wait_until(const std::function<bool()>& holds, const std::string& what);
 

@@ -49,15 +49,22 @@ Answer HostProcess::exchange(const std::string& command, const std::string& argu
 
 void HostProcess::send_line(const std::string& line) const {
   const std::string whole = line + '\n';
-  invariant(send(socket_, whole.data(), whole.size(), MSG_NOSIGNAL) == std::ssize(whole),
-            "command-host is gone");
+  if (send(socket_, whole.data(), whole.size(), MSG_NOSIGNAL) != std::ssize(whole)) throw HostEnded();
 }
 
 std::string HostProcess::read_line() const {
   std::string line;
   for (char character = 0; read(socket_, &character, 1) == 1; line += character)
     if (character == '\n') return line;
-  platform::panic("command-host ended without an answer");
+  throw HostEnded();
+}
+
+void HostProcess::limit_file_size(rlim_t bytes) const {
+  const rlimit no_core_dump{};
+  const rlimit size{.rlim_cur = bytes, .rlim_max = RLIM_INFINITY};
+  invariant(prlimit(pid_, RLIMIT_CORE, &no_core_dump, nullptr) == 0 &&
+                prlimit(pid_, RLIMIT_FSIZE, &size, nullptr) == 0,
+            "cannot limit command-host");
 }
 
 int HostProcess::quit() {

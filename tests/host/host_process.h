@@ -1,10 +1,16 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include "tests/host/client.h"
 
 namespace test {
+
+/// Thrown by a call that command-host did not live to answer.
+struct HostEnded : std::runtime_error {
+  HostEnded() : std::runtime_error("command-host ended without an answer") {}
+};
 
 /// A run of command-host in the environment of the moment; a new one is a restart of the program.
 class HostProcess final : public Client {
@@ -23,6 +29,9 @@ class HostProcess final : public Client {
 
   /// Ends its input and answers its wait status, which is 0 for an orderly end.
   int quit();
+
+  /// From now on a write that would take a file beyond `bytes` raises SIGXFSZ, or fails if that is ignored.
+  void limit_file_size(rlim_t bytes) const;
 
   pid_t pid() const { return pid_; }
 
