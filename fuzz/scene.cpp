@@ -83,7 +83,7 @@ void Scene::exercise(Wallet& wallet) {
   wallet.sync_before_send = false;
   check_preview(wallet.preview_send_memo(unified_address, PAYMENT_ZATS / 2, ""));
   check_preview(wallet.preview_send_shielded(unified_address, PAYMENT_ZATS / 2, "memo"));
-  check_preview(wallet.preview_sweep(transparent_address));
+  check_preview(wallet.preview_sweep(unified_address));
   check_preview(wallet.shield_impl(std::nullopt));
   check_preview(wallet.preview_move_to_orchard());
 }

@@ -26,6 +26,15 @@ void reset(const test::Home& home) {
   must(settings::save_settings(settings, home.config_dir()));
 }
 
+/// The program survives a panic, in a command or in the worker, and only its log tells.
+void check_no_panic(std::string_view log) {
+  while (!log.empty()) {
+    std::string_view line = take_until(log, '\n');
+    take_until(line, ' ');  // The time stamp.
+    invariant(!line.starts_with("ERROR panic in"), line);
+  }
+}
+
 void run(std::string_view input) {
   static const test::Home HOME;
   reset(HOME);
@@ -37,8 +46,7 @@ void run(std::string_view input) {
     const bool done = program.exchange(name, std::string(line)).has_value();
     if (done && name == "unlock") program.state().worker.await_fresh_pass(1min);
   }
-  // The program survives a panic, in a command or in the worker, and only its log tells.
-  invariant(program.log().find(" ERROR panic in") == std::string::npos, "nothing panics");
+  check_no_panic(program.log());
 }
 
 Seeds seeds() {

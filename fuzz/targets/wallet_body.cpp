@@ -15,6 +15,15 @@ std::string body_of(const WalletData& data) {
   return std::string(must(wallet::serialize_wallet_data(data)).view());
 }
 
+/// What only signing would read.
+void read_notes(const sapling::SaplingState& state) {
+  if (!state.tip) return;
+  std::ignore = state.anchor();
+  std::ignore = state.orchard_anchor();
+  for (const auto& note : state.tip->notes) std::ignore = note.note();
+  for (const auto& note : state.tip->orchard_notes) std::ignore = note.note();
+}
+
 void run(std::string_view input) {
   auto data = wallet::deserialize_wallet_data(bytes_of(input));
   if (!data) return;
@@ -29,7 +38,10 @@ void run(std::string_view input) {
   if (!wallet) return;
   wallet->local_balance();
   wallet->local_history(std::numeric_limits<std::size_t>::max());
+  read_notes(*wallet->data().sapling);
   scene.exercise(*wallet);
+  std::ignore = wallet->advance_diversifier();
+  std::ignore = wallet->unified_address();
 }
 
 Seeds seeds() {
