@@ -6,6 +6,41 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
+using StartPage = test::ScriptedWindow;
+
+TEST_F(StartPage, LeadsToTheWalletOnlyOnceItIsOpenAndBackedUp) {
+  answers.erase("app_state");
+  const auto start = [&] {
+    browser.go("index.html");
+    return next_call("app_state");
+  };
+  const auto state = [](bool unlocked, bool needs_backup) {
+    return json{{"hasWallet", true}, {"unlocked", unlocked}, {"needsBackup", needs_backup}};
+  };
+
+  start().resolve(state(true, false));
+  browser.wait_for_page("wallet.html");
+  start().resolve(state(true, true));
+  browser.wait_for_page("seed.html");
+  start().reject("Internal error.");
+  browser.wait_for_text("Internal error.", "#msg");
+}
+
+TEST_F(StartPage, AnUncheckedWalletWhosePhraseIsGoneCanOnlyStartOver) {
+  answers["app_state"] = {{"hasWallet", true}, {"unlocked", false}, {"needsBackup", true}};
+  answers["unlock"] = true;
+  browser.eval("go('index.html')");
+  browser.click("UNLOCK");
+  next_call("onboard_reveal").reject("No phrase to show.");
+  browser.wait_for_text("No phrase to show.", ".error");
+  EXPECT_EQ(browser.eval("clickOn('I WROTE THEM DOWN')"), "false");
+
+  answers["app_state"] = {{"hasWallet", false}};
+  browser.click("Start over");
+  next_call("onboard_discard").resolve(nullptr);
+  browser.wait_for_page("welcome.html");
+}
+
 class SettingsPage : public test::ScriptedWindow {
  protected:
   static json view_of(const char* network, int port) {
