@@ -180,8 +180,7 @@ TEST(Overview, OfflineBarNamesTheNodeOnceAPassHasFailed) {
            {NodeMode::Public, Network::Testnet, "Can't reach the server: n:1/p does not answer."},
            {NodeMode::Public, Network::Mainnet,
             "Can't reach the server: n:1/p does not answer. Before Mainnet starts, its public server does "
-            "not "
-            "answer at all."},
+            "not answer at all."},
        }) {
     StatusSnapshot snapshot{.network = network,
                             .rpc_config = rpc::RpcConfig{.url = "https://n:1/p", .mode = mode}};
