@@ -59,11 +59,15 @@ class Killed : public test::RoadTest {
   /// Repeats `work` until the program has died at each of the moments. It must open again after every death,
   /// and do the work once undisturbed.
   void die_during(const std::function<void()>& work, std::initializer_list<Moment> moments) {
+    const auto work_on = [&] {
+      work();
+      return false;
+    };
     for (const Moment moment : moments) {
       const auto start = std::chrono::steady_clock::now();
       work();
       const std::jthread killer = arrange_death(moment, std::chrono::steady_clock::now() - start);
-      EXPECT_THROW(for (;;) work(), test::HostEnded);
+      ASSERT_THROW(test::wait_until(work_on, "the program's death"), test::HostEnded);
 
       const int status = host_->quit();
       EXPECT_EQ(WTERMSIG(status), moment == WithinAWrite ? SIGXFSZ : SIGKILL);

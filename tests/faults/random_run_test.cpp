@@ -82,7 +82,7 @@ class RandomRun : public testing::TestWithParam<Setting> {
 
   Result<Preview> preview() {
     const std::uint32_t amount = dice_.between(BLT / 100, BLT / 10);
-    if (proofs_left_ > 0 && dice_.one_in(3)) {
+    if (proofs_left_ > 0 && (dice_.one_in(3) || wallet_->shielded_only())) {
       if (dice_.one_in(3)) return wallet_->shield_impl(std::nullopt);
       return wallet_->preview_send_shielded(shielded_payee_, amount, "a memo");
     }

@@ -30,8 +30,16 @@ void Client::restore_on(const TestNode& node, const std::string& network) {
 Json Client::overview_at(const std::string& label) {
   ok("node_retry");
   Json overview;
+  const auto shows_label = [&] {
+    overview = ok("wallet_overview");
+    const std::string shown = overview["sync"]["label"];
+    // After a leap of the chain only one more pass ends "Syncing", and the worker would wait ten seconds for
+    // it.
+    if (shown != label && shown.starts_with("Syncing")) ok("node_retry");
+    return shown == label;
+  };
   try {
-    wait_until([&] { return (overview = ok("wallet_overview"))["sync"]["label"] == label; }, label);
+    wait_until(shows_label, label);
   } catch (const WaitedInVain& failure) {
     throw WaitedInVain(failure.what() + (", last at " + overview["sync"].dump()));
   }
