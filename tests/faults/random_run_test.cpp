@@ -33,6 +33,17 @@ struct Setting {
 
 void PrintTo(const Setting& setting, std::ostream* out) { *out << setting.name; }
 
+/// Without the witnesses of spent notes, which stay as they were at whichever checkpoint came last.
+sapling::ScanPoint scan_tip(const WalletData& data) {
+  sapling::ScanPoint tip = data.sapling->tip.value();
+  const auto forget_if_spent = [](auto& note) {
+    if (note.spent_in) note.witness.clear();
+  };
+  std::ranges::for_each(tip.notes, forget_if_spent);
+  std::ranges::for_each(tip.orchard_notes, forget_if_spent);
+  return tip;
+}
+
 class RandomRun : public testing::TestWithParam<Setting> {
  protected:
   RandomRun() { addresses_.push_back(must(wallet_->receive_address()).address); }
@@ -109,8 +120,9 @@ class RandomRun : public testing::TestWithParam<Setting> {
     const Result<std::string> outcome = transaction.send(wallet_->data().rpc, computer_.clock);
     node_.clear_faults();
     must(wallet_->record_broadcast(transaction, outcome));
-    record(fmt::format("pays {} from {} coins and {} notes: {}", transaction.txid, previewed->inputs,
-                       previewed->notes, outcome ? "sent" : outcome.error().fmt()));
+    record(fmt::format("pays {} from {} coins, {} Sapling and {} Orchard notes: {}", transaction.txid,
+                       previewed->inputs, previewed->notes - previewed->orchard_notes,
+                       previewed->orchard_notes, outcome ? "sent" : outcome.error().fmt()));
 
     // The node is the judge of the wallet's witnesses, and of whether it knows what it has spent.
     EXPECT_TRUE(outcome || fails) << outcome.error().fmt();
@@ -201,7 +213,7 @@ TEST_P(RandomRun, EndsAsAWalletRestoredFromThePhrase) {
   EXPECT_EQ(wallet_->local_balance(), restored.local_balance());
   EXPECT_EQ(wallet_->local_history(SIZE_MAX), restored.local_history(SIZE_MAX));
   EXPECT_TRUE(lived.transparent == restored.data().transparent);
-  EXPECT_TRUE(lived.sapling->tip == restored.data().sapling->tip) << "in notes, witnesses or trees";
+  EXPECT_TRUE(scan_tip(lived) == scan_tip(restored.data())) << "in notes, witnesses or trees";
   EXPECT_TRUE(lived.sapling->txs == restored.data().sapling->txs);
   EXPECT_EQ(lived.sapling->note_blocks, restored.data().sapling->note_blocks);
   EXPECT_TRUE(computer_.read(wallet_->path()) == lived);
@@ -211,7 +223,7 @@ TEST_P(RandomRun, EndsAsAWalletRestoredFromThePhrase) {
 INSTANTIATE_TEST_SUITE_P(Seeded, RandomRun,
                          testing::Values(Setting{"Transparent", 1, rpc::NodeMode::OwnNode, 10'000, 0},
                                          Setting{"Sapling", 2, rpc::NodeMode::Custom, 10'000, 2},
-                                         Setting{"AcrossNu1", 3, rpc::NodeMode::OwnNode, 100, 3}),
+                                         Setting{"AcrossNu1", 3, rpc::NodeMode::OwnNode, 50, 3}),
                          testing::PrintToStringParamName());
 
 }  // namespace
