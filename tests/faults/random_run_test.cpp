@@ -79,12 +79,16 @@ class RandomRun : public testing::TestWithParam<Setting> {
  private:
   void record(const std::string& event) { diary_ += fmt::format("at {}: {}\n", node_.height(), event); }
 
+  /// Sapling notes would be spent first, so from NU1 on only Orchard is paid.
+  std::string shielded_address() {
+    const bool sapling = dice_.one_in(2) && node_.height() < GetParam().nu1;
+    return must(sapling ? wallet_->sapling_address() : wallet_->unified_address()).address;
+  }
+
   void receive() {
     if (dice_.one_in(4)) addresses_.push_back(must(wallet_->new_receive_address()).address);
     if (dice_.one_in(8)) must(wallet_->advance_diversifier());
-    const std::string address = dice_.one_in(2)   ? dice_.pick(addresses_)
-                                : dice_.one_in(2) ? must(wallet_->sapling_address()).address
-                                                  : must(wallet_->unified_address()).address;
+    const std::string address = dice_.one_in(2) ? dice_.pick(addresses_) : shielded_address();
     node_.inject(dice_.one_in(2) ? test::foreign_transaction<zcash::Sapling>(dice_.between(1, 3))
                                  : test::foreign_transaction<zcash::Orchard>(dice_.between(2, 3)));
     const std::uint32_t zats = dice_.between(BLT / 10, BLT);
@@ -222,8 +226,8 @@ TEST_P(RandomRun, EndsAsAWalletRestoredFromThePhrase) {
 
 INSTANTIATE_TEST_SUITE_P(Seeded, RandomRun,
                          testing::Values(Setting{"Transparent", 1, rpc::NodeMode::OwnNode, 10'000, 0},
-                                         Setting{"Sapling", 2, rpc::NodeMode::Custom, 10'000, 2},
-                                         Setting{"AcrossNu1", 3, rpc::NodeMode::OwnNode, 50, 3}),
+                                         Setting{"SaplingUntilNu1", 2, rpc::NodeMode::Custom, 250, 2},
+                                         Setting{"Orchard", 3, rpc::NodeMode::OwnNode, 1, 3}),
                          testing::PrintToStringParamName());
 
 }  // namespace
