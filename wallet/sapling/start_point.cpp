@@ -86,8 +86,14 @@ Result<std::optional<std::uint32_t>> find_start_point(SaplingState& state, const
 
   std::optional<std::uint32_t> abandoned;
   while (!TRY(is_on_chain(*state.tip, rpc, node_tip))) {
-    TRY(roll_back(state));
     abandoned = stored_height;
+    // A new wallet starts at the node's newest block, which any small fork replaces. Nothing of the wallet
+    // lies at or below that point, so it is simply taken again.
+    if (state.tip->height == before_birthday && stored_height - before_birthday < MAX_REORG_DEPTH) {
+      state.tip = TRY(point_from_node(rpc, before_birthday));
+      break;
+    }
+    TRY(roll_back(state));
   }
   return abandoned;
 }

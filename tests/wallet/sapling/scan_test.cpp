@@ -216,6 +216,20 @@ TEST_F(Scan, KeepsAPointForEachOfTheLastBlocksAndRefusesADeeperFork) {
                                 "rescan from the birthday"));
 }
 
+TYPED_TEST(PoolScan, AForkOfTheBlockBeforeTheBirthdayIsFollowed) {
+  this->mine_traffic(3);
+  this->state.birthday = 4;
+  this->fund(1);
+  must(this->scan());
+
+  this->node.fork(2, 1);
+  this->fund(2);
+  EXPECT_EQ(must(this->scan()).rolled_back_from, 4U);
+  ASSERT_EQ(this->notes().size(), 1U);
+  EXPECT_EQ(this->notes()[0].value, 2U);
+  this->expect_spendable();
+}
+
 TEST_F(Scan, WaitsForANodeThatIsFarBehind) {
   node.mine(30);
   state.birthday = 32;
