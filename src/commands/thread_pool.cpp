@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/secret.h"
 #include "src/app/panic_hook.h"
 
 namespace brimlet::commands {
@@ -47,6 +48,7 @@ void ThreadPool::serve() {
     lock.unlock();
     task();
     task = nullptr;
+    platform::wipe_used_stack();  // The next task, and a search of the memory, find no secret of this one.
     lock.lock();
 
     --unfinished_;
