@@ -138,7 +138,7 @@ Result<Preview> Wallet::keep_transparent_preview(std::string_view to,
 
   TransparentPayment payment{std::move(plan), destination, data_.next_internal};
   if (payment.has_change())
-    preview.change_address = TRY(address_at(AddressScope::Internal, payment.change_index));
+    preview.change_address = TRY(address_at(AddressScope::Internal, payment.change_index, TRY(seed())));
   return keep(std::move(preview), std::move(payment));
 }
 

@@ -173,7 +173,7 @@ class Wallet {
   /// Registers the chain's next key and answers its address. The caller saves.
   Result<std::string> derive_next_address(AddressScope chain);
   /// The address that a chain has or will have at `index`, without registering its key.
-  Result<std::string> address_at(AddressScope chain, std::uint32_t index);
+  Result<std::string> address_at(AddressScope chain, std::uint32_t index, const keys::Seed& root);
   AddressInfo address_info(const std::string& address) const;
   std::optional<std::string> first_unused_address() const;
 
