@@ -61,9 +61,16 @@ Outcome<QrPayload> receive_address(AppState& state) {
 }
 
 Outcome<QrPayload> receive_shielded_address(AppState& state) {
-  TRY(cached(state, &StatusSnapshot::unified_address));
-  TRY(require_sapling_payable(state));
-  return cached(state, &StatusSnapshot::sapling_address).and_then(qr::qr_payload);
+  std::string address;
+  {
+    // One reading for all three tests, lest a wallet swap between them answer for two wallets at once.
+    const auto snapshot = state.snapshot.lock();
+    if (snapshot->unified_address.empty()) return refuse(WALLET_LOCKED);
+    if (!snapshot->sapling_allowed) return refuse(sapling_receive_note(*snapshot));
+    address = snapshot->sapling_address;
+  }
+  if (address.empty()) return refuse(WALLET_LOCKED);
+  return qr::qr_payload(std::move(address));
 }
 
 Outcome<QrPayload> receive_unified_address(AppState& state) {
