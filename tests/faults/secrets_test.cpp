@@ -30,9 +30,13 @@ using Names = std::set<std::string>;
 /// Finds pieces of secrets, because the allocator and later calls overwrite parts of what was left behind.
 class Search {
  public:
-  /// Eight letters of a text could be there by chance.
-  void add_text(const std::string& name, std::string_view text) { add(name, text, 2 * WORD); }
-  void add_bytes(const std::string& name, platform::ByteView bytes) { add(name, text_of(bytes), WORD); }
+  /// Eight letters of a text could be there by chance, all the more when the text is hex. No code reads a
+  /// text as numbers, so its words are not looked for turned round.
+  void add_text(const std::string& name, std::string_view text) { add_pieces(name, text, 2 * WORD); }
+  void add_bytes(const std::string& name, platform::ByteView bytes) {
+    add_pieces(name, text_of(bytes), WORD);
+    add_turned_words(name, text_of(bytes));
+  }
 
   Names in(std::string_view haystack) const {
     Names found;
@@ -78,9 +82,12 @@ class Search {
     return word;
   }
 
-  void add(const std::string& name, std::string_view secret, std::size_t piece_size) {
+  void add_pieces(const std::string& name, std::string_view secret, std::size_t piece_size) {
     for (std::size_t at = 0; at + piece_size <= secret.size(); ++at)
       add_piece({name, std::string(secret.substr(at, piece_size))});
+  }
+
+  void add_turned_words(const std::string& name, std::string_view secret) {
     // Hashes and curves work on big-endian numbers of 32 or 64 bits, which lie in memory turned round.
     for (std::size_t at = 0; at + WORD <= secret.size(); ++at) {
       std::string turned(secret.substr(at, WORD));
