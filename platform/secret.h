@@ -12,8 +12,9 @@ namespace platform {
 /// Overwrites memory with zeros in a way that the optimiser cannot drop.
 void wipe(void* memory, std::size_t size) noexcept;
 
-/// Overwrites the stack that the calling thread's deeper calls used, up to `STACK_WIPED` bytes of it, since
-/// the libraries that hash, derive and encrypt leave pieces of their input in their frames.
+/// Overwrites the stack that the calling thread's deeper calls used, up to `STACK_WIPED` bytes of it and no
+/// more than the thread's stack holds, since the libraries that hash, derive and encrypt leave pieces of
+/// their input in their frames.
 void wipe_used_stack() noexcept;
 inline constexpr std::size_t STACK_WIPED = 512 * 1024;
 

@@ -1,3 +1,6 @@
+#include <pthread.h>
+
+#include "src/commands/thread_pool.h"
 #include "tests/host/home.h"
 #include "tests/host/in_process.h"
 #include "tests/src/hooked_clock.h"
@@ -141,6 +144,26 @@ TEST_F(DispatcherTest, EndingFinishesTheSavesUnderWayAndLeavesAHangingPass) {
   test::InProcess second_run;
   must(second_run.unlock());
   EXPECT_EQ((*second_run.state().wallet.lock())->data().next_external, 1 + saves.size());
+}
+
+TEST(ThreadPoolDeathTest, TaskOnTheSmallestUsualStackEndsWell) {
+  // What a thread gets by default on macOS.
+  constexpr std::size_t STACK_SIZE = 512 * 1024;
+  const auto run_one_task = [] {
+    pthread_attr_t small;
+    pthread_attr_init(&small);
+    pthread_attr_setstacksize(&small, STACK_SIZE);
+    pthread_setattr_default_np(&small);
+    {
+      brimlet::commands::ThreadPool pool("small", 1);
+      std::atomic<bool> ran = false;
+      if (!pool.submit([&] { ran = true; })) std::_Exit(2);
+      pool.wait_until_idle(std::chrono::hours(1));
+      if (!ran) std::_Exit(3);
+    }
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(run_one_task(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
