@@ -62,8 +62,7 @@ Outcome<void> onboard_new_blocking(AppState& state, const SecretString& passphra
     std::ignore = platform::remove_file(site.path);
     return refuse("Internal error: the new wallet did not match its phrase. Nothing was kept.");
   }
-  state.pending_setup.replace(std::move(setup));
-  return worker::install_wallet(state, std::move(wallet));
+  return worker::install_wallet(state, std::move(wallet), std::move(setup));
 }
 
 Outcome<void> restore_wallet_blocking(AppState& state, const SecretString& phrase,
@@ -104,18 +103,18 @@ Outcome<bool> unlock_blocking(AppState& state, const SecretString& passphrase) {
   TRY(apply_settings(state, wallet));
 
   const bool needs_backup = !settings::is_known_wallet(state.settings.lock()->verified, path);
+  std::optional<app::PendingSetup> setup;
   if (needs_backup) {
     const keys::SeedPhrase phrase = TRY(explained(wallet.seed_phrase()));
-    state.pending_setup.replace(app::PendingSetup{.path = path, .words = phrase.words()});
+    setup = app::PendingSetup{.path = path, .words = phrase.words()};
   }
-  TRY(worker::install_wallet(state, std::move(wallet)));
+  TRY(worker::install_wallet(state, std::move(wallet), std::move(setup)));
   return needs_backup;
 }
 
 Outcome<void> lock_wallet_blocking(AppState& state) {
   state.kept_previews.lock()->clear();
-  state.pending_setup.lock()->reset();
-  return worker::install_wallet(state, std::nullopt);
+  return worker::install_wallet(state, std::nullopt);  // Which also removes the setup.
 }
 
 }  // namespace brimlet::commands

@@ -12,13 +12,15 @@ constexpr std::chrono::seconds LONGEST_PASS_WAIT{45};
 void close_wallet(app::AppState& state, std::optional<wallet::Wallet>& slot) {
   state.unlocked = false;
   slot.reset();
+  state.pending_setup.replace(std::nullopt);
   state.scan_progress.replace(nullptr);
   state.snapshot.replace({});
 }
 
-void publish(app::AppState& state, const wallet::Wallet& wallet) {
+void publish(app::AppState& state, const wallet::Wallet& wallet, std::optional<app::PendingSetup> setup) {
   app::StatusSnapshot snapshot{.node = app::NodeState::opening()};
   refresh_snapshot(snapshot, wallet);
+  state.pending_setup.replace(std::move(setup));
   state.scan_progress.replace(wallet.scan_progress());
   state.snapshot.replace(std::move(snapshot));
   state.unlocked = true;
@@ -26,7 +28,8 @@ void publish(app::AppState& state, const wallet::Wallet& wallet) {
 
 }  // namespace
 
-Outcome<void> install_wallet(app::AppState& state, std::optional<wallet::Wallet> wallet) {
+Outcome<void> install_wallet(app::AppState& state, std::optional<wallet::Wallet> wallet,
+                             std::optional<app::PendingSetup> setup) {
   state.worker.stop();
   const auto slot = TRY(app::lock_wallet_with_deadline(state, SWAP_DEADLINE));
   state.worker.stop();  // Another installation may have started one meanwhile.
@@ -37,7 +40,7 @@ Outcome<void> install_wallet(app::AppState& state, std::optional<wallet::Wallet>
   const auto started = state.worker.start([&state](auto& self) { sync_worker_loop(state, self); });
   if (!started) return refuse("Could not start syncing the wallet: " + started.error().message);
   wallet->sync_before_send = false;
-  publish(state, slot->emplace(std::move(*wallet)));
+  publish(state, slot->emplace(std::move(*wallet)), std::move(setup));
   return {};
 }
 

@@ -5,9 +5,11 @@
 
 namespace brimlet::worker {
 
-/// Stops the worker and closes the open wallet; then opens `wallet`, if there is one, with a new worker. On a
-/// failure `wallet` is closed.
-Outcome<void> install_wallet(app::AppState& state, std::optional<wallet::Wallet> wallet);
+/// Stops the worker and closes the open wallet with its setup; then opens `wallet`, if there is one, with
+/// `setup` and a new worker. On a failure `wallet` is closed. The setup changes only under the wallet's lock,
+/// lest a lock that runs meanwhile leave a wallet open whose backup nobody asks to check.
+Outcome<void> install_wallet(app::AppState& state, std::optional<wallet::Wallet> wallet,
+                             std::optional<app::PendingSetup> setup = std::nullopt);
 
 /// Returns when a pass that began after this call has ended, well or not, or when waiting longer is of no
 /// use. The caller must not hold the wallet's lock, which the pass needs.

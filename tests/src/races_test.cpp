@@ -4,6 +4,7 @@
 #include "tests/host/home.h"
 #include "tests/host/in_process.h"
 #include "tests/src/hooked_clock.h"
+#include "tests/support/fake_clock.h"
 #include "wallet/amount.h"
 
 namespace {
@@ -61,6 +62,22 @@ TEST(Races, LockingUnlockingAndPollingBesideTheWorkerLoseNothing) {
   EXPECT_EQ(program.synced_with(node)["total"], brimlet::format_blt(ROUNDS * PAYMENT_ZATS) + " BLT");
   EXPECT_FALSE(handed_out.contains(program.address("receive_new_address")));
   EXPECT_THAT(program.log(), testing::Not(testing::HasSubstr("panic")));
+}
+
+TEST(Races, LockThatFindsTheWalletBusyLeavesItsBackupToCheck) {
+  const test::Home home;
+  test::TestNode node;
+  test::FakeClock clock;  // Which runs out the lock's deadline at once.
+  test::InProcess program(clock);
+  must(program.set(test::own_node_settings(node)));
+  must(program.create());
+  {
+    const auto busy = program.state().wallet.lock();
+    EXPECT_THAT(program.call("lock_wallet"),
+                FailsWith("The wallet is busy signing or saving. Try again in a moment."));
+  }
+  EXPECT_THAT(program.call("receive_new_address"), FailsWith("Finish checking your recovery phrase first."));
+  EXPECT_THAT(program.call("onboard_reveal"), Succeeds());
 }
 
 }  // namespace
