@@ -137,8 +137,10 @@ Result<Preview> Wallet::keep_transparent_preview(std::string_view to,
   preview.expiry_height = TRY(era().transparent_expiry(era().next_block));
 
   TransparentPayment payment{std::move(plan), destination, data_.next_internal};
-  if (payment.has_change())
-    preview.change_address = TRY(address_at(AddressScope::Internal, payment.change_index, TRY(seed())));
+  if (payment.has_change()) {
+    std::optional<keys::Seed> root;
+    preview.change_address = TRY(address_at(AddressScope::Internal, payment.change_index, root));
+  }
   return keep(std::move(preview), std::move(payment));
 }
 

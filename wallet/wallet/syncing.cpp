@@ -31,8 +31,7 @@ std::optional<std::uint32_t> final_height(const sapling::TxInfo& tx, std::uint32
 Result<std::vector<sync::DiscoveryAddress>> Wallet::look_ahead() {
   std::vector<sync::DiscoveryAddress> discovery;
   if (data_.watch_only) return discovery;
-  // Once for all indices: each derivation of the seed stretches the phrase anew, under the wallet's lock.
-  const keys::Seed root = TRY(seed());
+  std::optional<keys::Seed> root;  // Derived for the first index that is not cached, and kept for the others.
   for (const AddressScope chain : TRANSPARENT_CHAINS) {
     const std::uint32_t first = next_index(chain);
     if (first > std::numeric_limits<std::uint32_t>::max() - LOOK_AHEAD) continue;

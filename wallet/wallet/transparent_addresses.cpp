@@ -40,10 +40,12 @@ Result<std::string> Wallet::derive_next_address(AddressScope chain) {
   return key_ring_.register_transparent_key(network(), key);
 }
 
-Result<std::string> Wallet::address_at(AddressScope chain, std::uint32_t index, const keys::Seed& root) {
+Result<std::string> Wallet::address_at(AddressScope chain, std::uint32_t index,
+                                       std::optional<keys::Seed>& root) {
   if (const auto cached = address_cache_.find({chain, index}); cached != address_cache_.end())
     return cached->second;
-  const KeyEntry key = TRY(KeyEntry::derive(network(), root, chain, index));
+  if (!root) root = TRY(seed());
+  const KeyEntry key = TRY(KeyEntry::derive(network(), *root, chain, index));
   return address_cache_[{chain, index}] = keys::address_of(network(), key.secret);
 }
 

@@ -172,8 +172,9 @@ class Wallet {
   std::uint32_t& next_index(AddressScope chain);
   /// Registers the chain's next key and answers its address. The caller saves.
   Result<std::string> derive_next_address(AddressScope chain);
-  /// The address that a chain has or will have at `index`, without registering its key.
-  Result<std::string> address_at(AddressScope chain, std::uint32_t index, const keys::Seed& root);
+  /// The address that a chain has or will have at `index`, without registering its key. Stretching the phrase
+  /// into the seed is slow, so `root` keeps the seed for the next call once an address needed it.
+  Result<std::string> address_at(AddressScope chain, std::uint32_t index, std::optional<keys::Seed>& root);
   AddressInfo address_info(const std::string& address) const;
   std::optional<std::string> first_unused_address() const;
 
