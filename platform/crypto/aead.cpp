@@ -11,12 +11,18 @@ static_assert(sizeof(AeadNonce) == crypto_aead_xchacha20poly1305_ietf_NPUBBYTES)
 
 }  // namespace
 
-Bytes aead_encrypt(const AeadKey& key, const AeadNonce& nonce, ByteView plaintext, ByteView associated) {
+std::optional<Bytes> aead_encrypt(const AeadKey& key, const AeadNonce& nonce, ByteView plaintext,
+                                  ByteView associated) {
+  // Checked before the room for the ciphertext is reserved, whose size would wrap round.
+  if (plaintext.size() > crypto_aead_xchacha20poly1305_ietf_messagebytes_max()) return std::nullopt;
   ensure_sodium();
   Bytes ciphertext(plaintext.size() + TAG_SIZE);
-  crypto_aead_xchacha20poly1305_ietf_encrypt(ciphertext.data(), nullptr, plaintext.data(), plaintext.size(),
-                                             associated.data(), associated.size(), nullptr, nonce.data(),
-                                             key.data());
+  unsigned long long written = 0;
+  if (crypto_aead_xchacha20poly1305_ietf_encrypt(ciphertext.data(), &written, plaintext.data(),
+                                                 plaintext.size(), associated.data(), associated.size(),
+                                                 nullptr, nonce.data(), key.data()) != 0 ||
+      written != ciphertext.size())
+    return std::nullopt;
   return ciphertext;
 }
 

@@ -11,8 +11,10 @@ namespace platform {
 using AeadKey = SecretArray<32>;
 using AeadNonce = ByteArray<24>;
 
-/// The ciphertext, followed by a tag of 16 bytes that also covers `associated`.
-Bytes aead_encrypt(const AeadKey& key, const AeadNonce& nonce, ByteView plaintext, ByteView associated);
+/// The ciphertext, followed by a tag of 16 bytes that also covers `associated`. Nothing when the cipher
+/// refuses the plaintext, which only one beyond its limit of about 256 GiB makes it do.
+std::optional<Bytes> aead_encrypt(const AeadKey& key, const AeadNonce& nonce, ByteView plaintext,
+                                  ByteView associated);
 
 /// Nothing when the tag is missing or does not authenticate.
 std::optional<SecretBytes> aead_decrypt(const AeadKey& key, const AeadNonce& nonce, ByteView ciphertext,

@@ -39,7 +39,7 @@ TEST(Aead, MatchesThePublishedTagAndRefusesAnyChange) {
       "Ladies and Gentlemen of the class of '99: If I could offer you only one tip for the future, sunscreen "
       "would be it.";
 
-  Bytes sealed = aead_encrypt(key, nonce, bytes_of(message), associated);
+  Bytes sealed = aead_encrypt(key, nonce, bytes_of(message), associated).value();
   EXPECT_THAT(to_hex(sealed), testing::EndsWith("c0875924c1c7987947deafd8780acf49"));
   EXPECT_EQ(text_of(aead_decrypt(key, nonce, sealed, associated).value()), message);
 

@@ -122,8 +122,9 @@ Result<void> write_encrypted(const Path& path, Network network, const SecretStri
   const AeadNonce nonce = platform::random_bytes<sizeof(AeadNonce)>();
   const WalletFileHeader header{FORMAT, WALLET_FILE_VERSION, network, kdf, to_base64(nonce)};
   const AeadKey key = TRY(derive_wallet_key(passphrase, kdf));
-  const FileRepr file{header,
-                      to_base64(platform::aead_encrypt(key, nonce, body, bytes_of(header_aad(header))))};
+  const Bytes ciphertext = TRY_OR(platform::aead_encrypt(key, nonce, body, bytes_of(header_aad(header))),
+                                  error::Internal{"encryption failed"});
+  const FileRepr file{header, to_base64(ciphertext)};
   return atomic_write(path, json::write(file, json::Layout::Pretty)->bytes());
 }
 

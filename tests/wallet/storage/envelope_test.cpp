@@ -1,6 +1,7 @@
 #include "wallet/storage/envelope.h"
 
 #include <gmock/gmock.h>
+#include <sodium.h>
 
 #include <regex>
 #include <set>
@@ -111,6 +112,15 @@ TEST_F(Envelope, RefusesEachKindOfDamage) {
     EXPECT_THAT(read(damaged), FailsWith(refusal.fmt())) << damaged;
     EXPECT_EQ(test::read_text(path), damaged);
   }
+}
+
+TEST_F(Envelope, BodyBeyondTheCiphersLimitIsRefusedAndWritesNothing) {
+  // Never read: the size is refused before the body is touched.
+  const std::uint8_t byte = 0;
+  const ByteView body(&byte, crypto_aead_xchacha20poly1305_ietf_messagebytes_max() + 1);
+  EXPECT_THAT(write_encrypted(path, Network::Testnet, passphrase, body),
+              FailsWith(WalletError(error::Internal{"encryption failed"}).fmt()));
+  EXPECT_FALSE(platform::path_exists(path));
 }
 
 TEST_F(Envelope, TellsAMissingFileFromAnUnreadableOne) {

@@ -39,7 +39,8 @@ Path Computer::write(const WalletData& data, std::uint32_t version) {
       storage::header_aad({"brimlet-wallet", version, data.network, kdf, platform::to_base64(nonce)});
   const Bytes ciphertext =
       platform::aead_encrypt(must(storage::derive_wallet_key(passphrase, kdf)), nonce,
-                             must(serialize_wallet_data(data)).bytes(), platform::bytes_of(file));
+                             must(serialize_wallet_data(data)).bytes(), platform::bytes_of(file))
+          .value();
   file.insert(1, R"("ciphertext":")" + platform::to_base64(ciphertext) + R"(",)");
   Path path = new_path();
   write_text(path, file);
