@@ -30,6 +30,8 @@ using Read = Result<T, Fault>;
 enum class Dialect : std::uint8_t {
   File,  ///< A variant may be wrapped in an object; a record's surplus elements are "trailing characters".
   Call,  ///< A variant is a string like any other; a record with surplus elements has an "invalid length".
+  /// As `File`, but a record is an object only, in which no name occurs twice, not even one it skips.
+  Document,
 };
 
 /// A reader that has failed is of no further use.

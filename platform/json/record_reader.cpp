@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace platform::json {
@@ -35,12 +36,23 @@ Read<void> check_present(const Reader& reader, std::span<const Slot> slots, bool
   return {};
 }
 
+/// Unknown names are kept only where the dialect refuses them twice.
+Read<void> claim_unknown(Reader& reader, std::vector<std::string>& seen, std::string_view name) {
+  if (reader.dialect() != Dialect::Document) return {};
+  if (std::ranges::find(seen, name) != seen.end())
+    return reader.refuse(fmt::format("duplicate field `{}`", name));
+  seen.emplace_back(name);
+  return {};
+}
+
 Read<std::vector<Postponed>> read_own_members(Reader& reader, std::span<Slot> slots) {
   std::vector<Postponed> postponed;
+  std::vector<std::string> unknown;
   while (const auto name = TRY(reader.next_name())) {
     Slot* slot = find_slot(slots, *name);
     const bool own = slot != nullptr && !slot->inherited;
     if (own) TRY(claim(reader, *slot));
+    if (slot == nullptr) TRY(claim_unknown(reader, unknown, *name));
     TRY(reader.colon());
     if (own) {
       TRY(slot->read(reader, slot->target));
@@ -69,7 +81,7 @@ Read<void> refuse_length(const Reader& reader, std::size_t length, std::string_v
 }
 
 Read<void> end_full_array(Reader& reader, std::size_t members, std::string_view expected) {
-  if (reader.dialect() == Dialect::File) return reader.end_array();
+  if (reader.dialect() != Dialect::Call) return reader.end_array();
   std::size_t length = members;
   for (; TRY(reader.next_element()); ++length) TRY(reader.skip());
   if (length > members) return refuse_length(reader, length, expected);
@@ -93,7 +105,7 @@ Read<void> read_array_form(Reader& reader, std::span<Slot> slots, std::string_vi
 Read<void> read_slots(Reader& reader, std::string_view record_name, std::span<Slot> slots) {
   const bool derived =
       std::any_of(slots.begin(), slots.end(), [](const Slot& slot) { return slot.inherited; });
-  if (!derived && reader.at('['))
+  if (!derived && reader.dialect() != Dialect::Document && reader.at('['))
     return read_array_form(reader, slots,
                            fmt::format("struct {} with {} elements", record_name, slots.size()));
   TRY(reader.begin_object(fmt::format("struct {}", record_name)));

@@ -48,7 +48,7 @@ platform::IoResult<void> write_beside_and_rename(const Path& file, ByteView byte
 Settings load_settings(const Path& folder) {
   const auto bytes = platform::read_file(folder / FILE_NAME);
   if (!bytes) return {};
-  return json::read<Settings>(platform::text_of(*bytes)).value_or(Settings{});
+  return json::read<Settings>(platform::text_of(*bytes), json::Dialect::Document).value_or(Settings{});
 }
 
 platform::Result<void> save_settings(const Settings& settings, const Path& folder) {

@@ -55,16 +55,22 @@ TEST_F(SettingsTest, ReadsOlderAndNewerFiles) {
 }
 
 TEST_F(SettingsTest, InvalidFileGivesTheDefaults) {
-  for (const char* text : {
-           "",
-           R"({"nodeMode":"OwnNode"})",
-           R"({"network":"Testnet","network":"Testnet"})",
-           R"({"network":"Testnet","nodeMode":"OwnNode "})",
-           R"({"network":"Testnet","rpcPort":65536})",
-           R"({"network":"Testnet","regtestCoinbaseSpendable":true,"allowUnshieldedCoinbase":true})",
-           R"({"network":"Testnet","otherNetworks":[{"network":"Regtest"}]})",
-           R"({"network":"Testnet"} x)",
-       }) {
+  for (
+      const char* text : {
+          "",
+          R"({"nodeMode":"OwnNode"})",
+          R"({"network":"Testnet","network":"Testnet"})",
+          R"({"network":"Testnet","nodeMode":"OwnNode "})",
+          R"({"network":"Testnet","rpcPort":65536})",
+          R"({"network":"Testnet","regtestCoinbaseSpendable":true,"allowUnshieldedCoinbase":true})",
+          R"({"network":"Testnet","otherNetworks":[{"network":"Regtest"}]})",
+          R"({"network":"Testnet"} x)",
+          // One object, in which no member comes twice, not even one that is skipped.
+          R"(["Testnet","OwnNode",null,null,null,false,[],[]])",
+          R"({"network":"Testnet","theme":1,"theme":1})",
+          R"({"network":"Testnet","otherNetworks":[["Regtest","OwnNode"]]})",
+          R"({"network":"Testnet","otherNetworks":[{"network":"Regtest","nodeMode":"OwnNode","x":1,"x":1}]})",
+      }) {
     const Settings settings = load(text);
     EXPECT_EQ(settings.network, Network::Mainnet) << text;
     EXPECT_EQ(settings.node_mode, NodeMode::Public) << text;
