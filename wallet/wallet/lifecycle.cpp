@@ -105,8 +105,10 @@ Result<void> Wallet::load_spending_keys() {
   const keys::Seed root = TRY(seed());
   sapling_spending_keys_ = TRY(account_key<zcash::Sapling>(root, network(), "sapling zip32"));
   orchard_spending_key_ = TRY(account_key<zcash::Orchard>(root, network(), "orchard zip32"));
+  // Whole whatever the upgrade heights of the moment say: they come from the node, which may change. The era
+  // rules decide what may be received or spent.
   keys_.orchard = orchard_spending_key_->full_viewing_key();
-  if (!params::is_orchard_only(network())) keys_.sapling = sapling_spending_keys_->full_viewing_key();
+  keys_.sapling = sapling_spending_keys_->full_viewing_key();
 
   for (const AddressScope chain : TRANSPARENT_CHAINS) {
     for (std::uint32_t index = 0; index < next_index(chain); ++index)

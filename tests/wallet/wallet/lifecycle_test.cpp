@@ -1,4 +1,5 @@
 #include "tests/wallet/wallet/fixture.h"
+#include "wallet/params.h"
 #include "wallet/protocol/prefixes.h"
 #include "zcash/unified.h"
 
@@ -44,6 +45,20 @@ TEST_F(Lifecycle, ANewWalletIsBornAtTheNodesNextBlockAndIsOpenInOnePlace) {
   EXPECT_EQ(create(computer.new_path(), Network::Testnet).first.data().sapling->birthday, 1);
   node.stop();
   EXPECT_EQ(create(computer.new_path()).first.data().sapling->birthday, 1);
+}
+
+TEST_F(Lifecycle, APhraseGivesTheSaplingKeysWhateverAnEarlierNodeSaidOfNu2) {
+  test::TestNode with_sapling;
+  const std::string address = must(computer.wallet(ALICE_PHRASE, with_sapling).sapling_address()).address;
+  with_sapling.fund(address, 100'000'000);
+  test::TestNode orchard_only({.nu1 = 1, .nu2 = 1});
+  must(computer.wallet(ALICE_PHRASE, orchard_only).sync());
+  ASSERT_TRUE(params::is_orchard_only(Network::Regtest));
+
+  Wallet wallet = computer.wallet(ALICE_PHRASE, with_sapling);
+  must(wallet.sync());
+  EXPECT_EQ(wallet.local_balance().sapling, 100'000'000);
+  EXPECT_EQ(must(wallet.sapling_address()).address, address);
 }
 
 TEST_F(Lifecycle, ARestoreNeverReplacesAFile) {
