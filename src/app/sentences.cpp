@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+
 #include "platform/text.h"
 #include "wallet/amount.h"
 
@@ -39,8 +41,35 @@ std::string text_for(const WalletError& failure) {
   return failure.fmt();
 }
 
+/// An address, a key or a transaction id: a run of ASCII letters and digits that no English word is as long
+/// as.
+bool starts_with_identifier(std::string_view text) {
+  const auto letter_or_digit = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  const auto end = std::ranges::find_if_not(text, letter_or_digit);
+  return static_cast<std::size_t>(end - text.begin()) >= SHORTEST_IDENTIFIER;
+}
+
 }  // namespace
 
-std::string user_message(const WalletError& failure) { return platform::upper_case_first(text_for(failure)); }
+std::string user_message(const WalletError& failure) {
+  std::string text = text_for(failure);
+  // What the user typed is quoted as it stands: a capital would make another address of it.
+  return starts_with_identifier(text) ? text : platform::upper_case_first(text);
+}
+
+std::string group_thousands(std::uint64_t number) {
+  std::string text = std::to_string(number);
+  for (std::size_t end = text.size(); end > 3; end -= 3) text.insert(end - 3, 1, ',');
+  return text;
+}
+
+std::string unchained_block_message(std::uint32_t height) {
+  return fmt::format(
+      "Block {} from the node does not continue the chain that the wallet has scanned. The node may be "
+      "faulty or still switching chains; the wallet tries again by itself.",
+      group_thousands(height));
+}
 
 }  // namespace brimlet::commands

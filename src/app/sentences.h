@@ -23,7 +23,16 @@ inline constexpr std::string_view WALLET_LOCKED = "The wallet is locked.";
 /// What the user is told of a panic.
 inline constexpr std::string_view INTERNAL_ERROR = "Internal error.";
 
+/// Addresses, keys and transaction ids are at least this long; no English word is.
+inline constexpr std::size_t SHORTEST_IDENTIFIER = 25;
+
 std::string user_message(const WalletError& failure);
+
+/// "1,234,567"
+std::string group_thousands(std::uint64_t number);
+
+/// Why the scan stands still: the node keeps offering, after the scanned chain, a block of another one.
+std::string unchained_block_message(std::uint32_t height);
 
 /// `result` with its failure put into the user's words.
 template <class T>

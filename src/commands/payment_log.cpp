@@ -7,6 +7,7 @@
 
 #include "platform/text.h"
 #include "src/app/log.h"
+#include "src/app/sentences.h"
 #include "wallet/amount.h"
 #include "wallet/keys/word_list.h"
 
@@ -18,7 +19,6 @@ constexpr std::string_view LETTERS_AND_DIGITS =
 constexpr std::string_view LETTERS = LETTERS_AND_DIGITS.substr(0, LETTERS_AND_DIGITS.find('0'));
 constexpr std::size_t NOWHERE = std::string_view::npos;
 
-constexpr std::size_t SHORTEST_IDENTIFIER = 25;
 constexpr std::size_t KEPT_OF_IDENTIFIER = 6;
 /// Half of the shortest phrase, so that one with a typing error is caught too. English sentences do not get
 /// there: the list lacks the small words that hold them together.

@@ -53,8 +53,6 @@ SyncLine progress_line(const std::string& node, Network network, const StatusSna
   if (snapshot.transparent_height != 0) scanned = std::min(scanned, snapshot.transparent_height);
   if (!snapshot.shielded_height || scanned < facts.tip)
     return {false, "Scanning your wallet · block " + group_thousands(scanned) + of_total(facts.tip), detail};
-
-  if (snapshot.node.last_error) return {false, "Sync problem", *snapshot.node.last_error};
   return {true, std::string(SYNCED_PREFIX) + tip, detail};
 }
 
@@ -93,12 +91,6 @@ std::string signed_amount(std::int64_t zats) {
 
 }  // namespace
 
-std::string group_thousands(std::uint64_t number) {
-  std::string text = std::to_string(number);
-  for (std::size_t end = text.size(); end > 3; end -= 3) text.insert(end - 3, 1, ',');
-  return text;
-}
-
 std::string coin_text(std::uint64_t zats) { return format_blt(zats) + " BLT"; }
 
 SyncLine node_status_line(NodeMode mode, Network network, const StatusSnapshot& snapshot,
@@ -113,6 +105,8 @@ SyncLine node_status_line(NodeMode mode, Network network, const StatusSnapshot& 
     return {false, "Node offline", "Is brimletd running? Retrying"};
   if (!state.node_ok) return {false, node + " unreachable", "Retrying"};
   if (state.other_network) return {false, "Wrong network", "The node is on " + *state.other_network};
+  // A failure that repeats would otherwise hide behind a connecting or scanning line that never moves.
+  if (state.last_error) return {false, "Sync problem", *state.last_error};
   if (!state.node_facts) return connecting;
   return progress_line(node, network, snapshot, live_height);
 }

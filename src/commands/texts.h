@@ -1,13 +1,12 @@
 // The texts about the wallet and its node that several commands share.
 #pragma once
 
+#include "src/app/sentences.h"
 #include "src/app/snapshot.h"
 #include "wallet/storage/json_names.h"
 
 namespace brimlet::commands {
 
-/// "1,234,567"
-std::string group_thousands(std::uint64_t number);
 /// "1.50000000 BLT"
 std::string coin_text(std::uint64_t zats);
 

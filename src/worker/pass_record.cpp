@@ -1,11 +1,15 @@
 #include "src/worker/pass_record.h"
 
+#include "src/app/sentences.h"
+
 namespace brimlet::worker {
 namespace {
 
 /// A tip that climbs this much within the window is not following the miners but fetching old blocks.
 constexpr std::uint64_t CATCHING_UP_BLOCKS = 3;
 constexpr std::chrono::seconds CATCHING_UP_WINDOW{60};
+/// One pass can stop short for a reason of its own, such as a rescan meanwhile; two in a row are the node.
+constexpr int STANDSTILLS_TOLD = 2;
 
 bool means_no_answer(const WalletError& failure) {
   return failure.is<error::NodeUnreachable>() || failure.is<error::InvalidNodeUrl>() ||
@@ -27,8 +31,21 @@ void apply_failure(app::NodeState& node, const WalletError& failure) {
 
 }  // namespace
 
-void PassRecord::apply(app::NodeState& node, const Result<wallet::SyncReport>& result,
-                       platform::Instant now) {
+Reach Reach::of(const wallet::Wallet& wallet) {
+  const auto& data = wallet.data();
+  Reach reach{.transparent = data.transparent.height};
+  if (data.sapling && data.sapling->tip) reach.scanned = data.sapling->tip->height;
+  return reach;
+}
+
+bool got_nowhere(const Result<wallet::SyncReport>& result, const Reach& before, const Reach& after) {
+  // Nothing compares below a known height, so a first scan point counts as a rise.
+  return result && !result->caught_up && result->new_addresses == 0 && after.scanned <= before.scanned &&
+         after.transparent <= before.transparent;
+}
+
+void PassRecord::apply(app::NodeState& node, const Result<wallet::SyncReport>& result, platform::Instant now,
+                       const Reach& before, const Reach& after) {
   node.checking = false;
   if (!result) return apply_failure(node, result.error());
 
@@ -36,6 +53,22 @@ void PassRecord::apply(app::NodeState& node, const Result<wallet::SyncReport>& r
                            result->node_tip >= last_success_->node_tip + CATCHING_UP_BLOCKS;
   node = {.node_facts = node.node_facts, .node_ok = true, .catching_up = catching_up};
   last_success_ = {now, result->node_tip};
+  note_standstill(node, *result, before, after);
+}
+
+void PassRecord::note_standstill(app::NodeState& node, const wallet::SyncReport& report, const Reach& before,
+                                 const Reach& after) {
+  const bool stood_still =
+      after.scanned && *after.scanned < report.node_tip && after.scanned <= before.scanned;
+  if (!stood_still) {
+    stood_at_.reset();
+    standstills_ = 0;
+    return;
+  }
+  if (stood_at_ != after.scanned) standstills_ = 0;
+  stood_at_ = after.scanned;
+  // The scan ends without a fault only at the budget, after a block, or at a block that does not continue.
+  if (++standstills_ >= STANDSTILLS_TOLD) node.last_error = commands::unchained_block_message(*stood_at_ + 1);
 }
 
 }  // namespace brimlet::worker

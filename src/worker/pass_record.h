@@ -5,10 +5,23 @@
 
 namespace brimlet::worker {
 
+/// The heights that a pass can raise: the shielded scan's and the transparent one's.
+struct Reach {
+  std::optional<std::uint32_t> scanned;
+  std::uint32_t transparent = 0;
+
+  static Reach of(const wallet::Wallet& wallet);
+};
+
+/// A pass that is not done yet and raised no height: repeating it at once would only ask the node the same.
+bool got_nowhere(const Result<wallet::SyncReport>& result, const Reach& before, const Reach& after);
+
 /// Turns the results of one worker's passes into what is shown of the node.
 class PassRecord {
  public:
-  void apply(app::NodeState& node, const Result<wallet::SyncReport>& result, platform::Instant now);
+  /// `before` and `after` are the wallet's heights on either side of the pass.
+  void apply(app::NodeState& node, const Result<wallet::SyncReport>& result, platform::Instant now,
+             const Reach& before = {}, const Reach& after = {});
 
  private:
   struct Success {
@@ -16,7 +29,13 @@ class PassRecord {
     std::uint32_t node_tip;
   };
 
+  /// Whether the scan stood still below the node's tip, and where, for the passes in a row that did.
+  void note_standstill(app::NodeState& node, const wallet::SyncReport& report, const Reach& before,
+                       const Reach& after);
+
   std::optional<Success> last_success_;
+  std::optional<std::uint32_t> stood_at_;
+  int standstills_ = 0;
 };
 
 }  // namespace brimlet::worker

@@ -42,7 +42,13 @@ class SyncWorker {
     if (!is_own_wallet(slot)) return fail(SHORT_WAIT);
     auto job = (*slot)->begin_sync();
     if (job) return std::move(*job);
-    state_.snapshot.lock()->node.last_error = commands::user_message(job.error());
+    // Shown in place of "Connecting…" or "Node offline": the node has not been asked, so nothing speaks
+    // against it, and only this sentence says why the wallet cannot go on.
+    const auto snapshot = state_.snapshot.lock();
+    app::NodeState& node = snapshot->node;
+    node.last_error = commands::user_message(job.error());
+    node.checking = false;
+    node.node_ok = true;
     return fail(LONG_WAIT);
   }
 
@@ -57,13 +63,16 @@ class SyncWorker {
   }
 
   Duration apply(wallet::Wallet& wallet, sync::SyncOutcome outcome) {
+    const Reach before = Reach::of(wallet);
     const auto result = wallet.finish_sync(std::move(outcome));
+    const Reach after = Reach::of(wallet);
     const auto snapshot = state_.snapshot.lock();
     refresh_snapshot(*snapshot, wallet);
     if (const auto& node = wallet.node_snapshot())
       snapshot->node.node_facts = app::NodeFacts{node->tip, node->peers, node->health};
-    record_.apply(snapshot->node, result, state_.clock.now());
-    return result && !result->caught_up ? NO_WAIT : LONG_WAIT;
+    record_.apply(snapshot->node, result, state_.clock.now(), before, after);
+    // A node that serves the same unusable answer is asked again only after the long wait.
+    return result && !result->caught_up && !got_nowhere(result, before, after) ? NO_WAIT : LONG_WAIT;
   }
 
   app::AppState& state_;

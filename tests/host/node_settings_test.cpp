@@ -1,3 +1,5 @@
+#include "platform/codec/hex.h"
+#include "src/app/sentences.h"
 #include "tests/host/road_test.h"
 
 namespace {
@@ -96,6 +98,80 @@ TEST_F(NodeRoad, NodeThatIsAwayOrOnAnotherChainIsToldAsSuch) {
   const std::string detail = host_->overview_at("Wrong network")["sync"]["detail"];
   EXPECT_THAT(detail, StartsWith("The node is on "));
   EXPECT_THAT(host_->call("node_test"), FailsWith("Wrong network: " + detail));
+}
+
+class MisbehavingNodeRoad : public NodeRoad {
+ protected:
+  /// Serves, after the wallet's tip, a real block of the node's own chain that does not follow it.
+  void offer_an_unchained_block() {
+    const std::string old_block = platform::to_hex(node_.raw_block(2));
+    node_.fail("getblock", test::fault::RpcResult{"\"" + old_block + "\""}, TestNode::ALWAYS);
+    node_.mine();
+  }
+};
+
+TEST_F(MisbehavingNodeRoad, BlockThatDoesNotContinueTheChainIsAskedForOnceAWaitAndNamed) {
+  offer_an_unchained_block();
+  const std::size_t before = node_.calls("getblock");
+  host_->ok("node_retry");  // The one wake: the passes after it go on by themselves.
+  Json overview;
+  test::wait_until(
+      [&] { return (overview = host_->ok("wallet_overview"))["sync"]["label"] == "Sync problem"; },
+      "a second pass that stops at the same block");
+  EXPECT_EQ(overview["sync"]["detail"], brimlet::commands::unchained_block_message(node_.height()));
+  // The pass that saw the new tip goes on at once, the next one waits. Without that wait there would be
+  // hundreds, however the wake fell.
+  const std::size_t asked = node_.calls("getblock");
+  EXPECT_LE(asked, before + 3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(node_.calls("getblock"), asked);
+
+  node_.clear_faults();
+  EXPECT_EQ(host_->synced_with(node_)["sync"]["detail"], "Your node · 8 peers");
+}
+
+TEST_F(MisbehavingNodeRoad, FailureOfEveryPassIsShownWithItsReason) {
+  const std::string wrong_root(64, '1');
+  TestNode behind({.height = 3});
+  struct Case {
+    std::function<void()> misbehave;
+    std::string detail;
+  };
+  for (const auto& [misbehave, detail] : std::vector<Case>{
+           {[&] { node_.fail(TestNode::ANY, test::fault::RpcError{-8, "no such thing"}, TestNode::ALWAYS); },
+            "node RPC error -8: no such thing"},
+           {[&] { node_.fail(TestNode::ANY, test::fault::Http{413, "too large"}, TestNode::ALWAYS); },
+            "transaction too large for this node: "},
+           {[&] { node_.fail("getblock", test::fault::RpcResult{R"("not hex")"}, TestNode::ALWAYS); },
+            "internal error: getblock "},
+           {[&] {
+              const std::string state =
+                  R"({"sapling":{"commitments":{"finalRoot":")" + wrong_root + R"("}}})";
+              node_.fail("z_gettreestate", test::fault::RpcResult{state}, TestNode::ALWAYS);
+              host_->ok("wallet_rescan");
+            },
+            "internal error: tree root mismatch at 0: node " + wrong_root},
+           {[&] {
+              node_.mine_to_height(node_.height() + 21);
+              host_->synced_with(node_);
+              must(host_->set(own_node_settings(behind)));
+            },
+            "not ready to send: the node is at block 3, more than 20 blocks behind this wallet"},
+       }) {
+    SCOPED_TRACE(detail);
+    misbehave();
+    node_.mine();
+    EXPECT_THAT(host_->overview_at("Sync problem")["sync"]["detail"].get<std::string>(), StartsWith(detail));
+    node_.clear_faults();
+    must(host_->set(own_node_settings(node_)));
+    host_->synced_with(node_);
+  }
+}
+
+TEST_F(MisbehavingNodeRoad, NodeThatRefusesARequestForItsSizeIsUnreachable) {
+  node_.fail(TestNode::ANY, test::fault::Http{413, "too large"}, TestNode::ALWAYS);
+  EXPECT_THAT(host_->call("node_test"),
+              FailsWith(StartsWith("Node offline: transaction too large for this node: ")));
 }
 
 }  // namespace

@@ -118,6 +118,9 @@ TEST_F(PaymentRoad, ShieldMinedCoinsIntoSaplingThenMoveThemToOrchard) {
   EXPECT_EQ(shielded["moveSapling"], true);
 
   reach_nu1();
+  // Quoted as typed: with a capital it would be another address.
+  EXPECT_THAT(host_->call("send_preview", payment(stranger(), "1", {{"memo", "hi"}})),
+              FailsWith(StartsWith(stranger() + " is a transparent address. ")));
   const Json move = host_->ok("move_to_orchard_preview");
   EXPECT_EQ(move["kind"], "move");
   EXPECT_EQ(pay(move)["orchard"], move["amount"]);

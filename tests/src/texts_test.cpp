@@ -41,6 +41,13 @@ TEST(Texts, UserMessage) {
            {error::InvalidAmount{""}, "Invalid amount: "},
            {error::Refused{"ßo"}, "SSo"},
            {error::Refused{""}, ""},
+           // A capital would make another address or key of what the user typed.
+           {error::ShieldedOnly{"nm7tHXzYNcSxaSd6ZDbtXNsgMVx3NaX5i2f is a transparent address."},
+            "nm7tHXzYNcSxaSd6ZDbtXNsgMVx3NaX5i2f is a transparent address."},
+           {error::Refused{"nregtestsapling1qqqqqqqqqqqqqqqqqqqqqqqqqqqqq: Orchard payments start"},
+            "nregtestsapling1qqqqqqqqqqqqqqqqqqqqqqqqqqqqq: Orchard payments start"},
+           {error::ShieldedOnly{"this payment is a transparent address."},
+            "This payment is a transparent address."},
        })
     EXPECT_EQ(user_message(failure), sentence);
 }
@@ -68,9 +75,16 @@ TEST(Texts, StatusLineTakesTheFirstRuleThatApplies) {
        "Syncing · block 12,000 of 12,001 / Your node · 1 peer"},
       {health({.synced = false, .network_height = 12'000}), "Syncing · block 12,000 / Your node · 2 peers"},
       {[](auto& s) { s.node.catching_up = true; }, "Syncing · block 12,000 / Your node · 2 peers"},
-      {[](auto& s) { s.transparent_height = 999, s.node.last_error = "x"; },
+      {[](auto& s) { s.transparent_height = 999; },
        "Scanning your wallet · block 999 of 12,000 / Your node · 2 peers"},
       {[](auto& s) { s.node.last_error = "x"; }, "Sync problem / x"},
+      // A failure that repeats shows ahead of every line that would only say how far the wallet is.
+      {[](auto& s) { s.transparent_height = 999, s.node.last_error = "x"; }, "Sync problem / x"},
+      {[](auto& s) { s.node.node_facts.reset(), s.node.last_error = "x"; }, "Sync problem / x"},
+      {[](auto& s) { s.node.catching_up = true, s.node.last_error = "x"; }, "Sync problem / x"},
+      {[](auto& s) { s.shielded_height.reset(), s.node.last_error = "x"; }, "Sync problem / x"},
+      {[](auto& s) { s.node.other_network = "main", s.node.last_error = "x"; },
+       "Wrong network / The node is on main"},
   };
   for (const auto& [change, text] : cases) {
     const SyncLine line = build_overview(synced(change), std::nullopt).sync;

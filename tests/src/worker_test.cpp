@@ -4,6 +4,7 @@
 
 #include <semaphore>
 
+#include "src/commands/texts.h"
 #include "src/worker/pass_record.h"
 #include "src/worker/sync_loop.h"
 #include "tests/host/home.h"
@@ -49,6 +50,45 @@ TEST(PassRecord, FailureChangesOnlyWhatItTellsOf) {
     record.apply(node, wallet::SyncReport{}, {});
     EXPECT_TRUE(node.node_ok && !node.node_busy && !node.other_network && !node.last_error);
   }
+}
+
+TEST(PassRecord, ScanThatStandsStillTwiceAtOneBlockIsTold) {
+  const std::string unchained = commands::unchained_block_message(6);
+  struct Pass {
+    Result<wallet::SyncReport> result;
+    Reach before;
+    Reach after;
+    bool got_nowhere;
+    std::optional<std::string> last_error;
+  };
+  const wallet::SyncReport behind{.node_tip = 10};
+  PassRecord record;
+  NodeState node;
+  int number = 0;
+  for (const Pass& pass : std::vector<Pass>{
+           {behind, {5, 10}, {5, 10}, true, std::nullopt},
+           {behind, {5, 10}, {5, 10}, true, unchained},
+           {fail(error::NodeUnreachable{}), {5, 10}, {5, 10}, false, unchained},
+           {behind, {5, 10}, {5, 10}, true, unchained},
+           {behind, {5, 10}, {7, 10}, false, std::nullopt},
+           {behind, {7, 9}, {7, 10}, false, std::nullopt},
+           {behind, {7, 10}, {7, 10}, true, commands::unchained_block_message(8)},
+           {wallet::SyncReport{.node_tip = 10, .new_addresses = 1},
+            {7, 10},
+            {7, 10},
+            false,
+            commands::unchained_block_message(8)},
+           {wallet::SyncReport{.node_tip = 10, .caught_up = true}, {10, 10}, {10, 10}, false, std::nullopt},
+           {wallet::SyncReport{.node_tip = 10}, {10, 9}, {10, 9}, true, std::nullopt},
+       }) {
+    SCOPED_TRACE(++number);
+    record.apply(node, pass.result, {}, pass.before, pass.after);
+    EXPECT_EQ(got_nowhere(pass.result, pass.before, pass.after), pass.got_nowhere);
+    EXPECT_EQ(node.last_error, pass.last_error);
+  }
+  EXPECT_EQ(unchained,
+            "Block 6 from the node does not continue the chain that the wallet has scanned. The node may be "
+            "faulty or still switching chains; the wallet tries again by itself.");
 }
 
 TEST(PassRecord, NodeIsCatchingUpWhileItsTipClimbsThreeBlocksInAMinute) {
@@ -188,9 +228,12 @@ TEST_F(WorkerTest, StoppedWorkerDoesNotApplyItsScanToTheNextWallet) {
 TEST_F(WorkerTest, InvalidNodeAddressShowsAsTheLastError) {
   must(install_wallet(state_, with_invalid_node()));
   request_sync_pass_and_wait(state_.worker);
-  const NodeState node = state_.snapshot.lock()->node;
-  EXPECT_TRUE(node.checking);
-  EXPECT_THAT(node.last_error, testing::Optional(StartsWith("RPC URL must be")));
+  const app::StatusSnapshot snapshot = *state_.snapshot.lock();
+  EXPECT_FALSE(snapshot.node.checking);
+  EXPECT_THAT(snapshot.node.last_error, testing::Optional(StartsWith("RPC URL must be")));
+  EXPECT_EQ(
+      commands::node_status_line(rpc::NodeMode::OwnNode, Network::Regtest, snapshot, std::nullopt).label,
+      "Sync problem");
 }
 
 TEST_F(WorkerTest, InstallationFailsWhenTheThreadCannotStart) {

@@ -17,7 +17,9 @@ NodeStatus failed_check(const WalletError& failure, rpc::NodeMode mode) {
   if (const auto* mismatch = failure.as<error::NodeNetworkMismatch>())
     return {.mode = mode, .reached = true, .chain = mismatch->chain};
   const bool busy = failure.is<error::NodeBusy>();
-  const bool silent = failure.is<error::NodeUnreachable>() || failure.is<error::CookieUnreadable>();
+  // A node that refuses the request for its size has not said which chain it is on.
+  const bool silent = failure.is<error::NodeUnreachable>() || failure.is<error::TooLarge>() ||
+                      failure.is<error::InvalidNodeUrl>() || failure.is<error::CookieUnreadable>();
   return {.mode = mode, .reached = !busy && !silent, .busy = busy, .error = failure.fmt()};
 }
 
