@@ -99,6 +99,11 @@ void Browser::go(std::string_view page) {
   wait_for_page(page);
 }
 
+void Browser::resize(int width, int height) {
+  gtk_window_resize(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view_))), width, height);
+  wait_until(fmt::format("innerWidth === {} && innerHeight === {}", width, height));
+}
+
 std::string Browser::text(std::string_view selector) {
   return eval(fmt::format("textOf($({}))", literal(selector)));
 }

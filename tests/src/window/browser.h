@@ -27,6 +27,8 @@ class Browser {
   /// Types over what the field `id` holds.
   void type(std::string_view id, std::string_view text);
   void go(std::string_view page);
+  /// Gives the window this size, as a person dragging its corner would, and waits until the page has it.
+  void resize(int width, int height);
 
   void wait_for_page(std::string_view page);
   /// Until the first element that matches `selector` holds `text`.
