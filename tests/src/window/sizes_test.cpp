@@ -13,6 +13,18 @@ constexpr const char* MEASURES = R"js(
   const within = (inner, outer) =>
     inner.top >= outer.top && inner.bottom <= outer.bottom &&
     inner.left >= outer.left && inner.right <= outer.right;
+  const textIn = (element) => {
+    const range = document.createRange();
+    range.selectNodeContents(element);
+    return range;
+  };
+  const lineCount = (element) =>
+    new Set(Array.from(textIn(element).getClientRects(), (line) => line.top)).size;
+  const contentBox = (element) => {
+    const { paddingLeft, paddingRight } = getComputedStyle(element);
+    const { top, bottom, left, right } = box(element);
+    return { top, bottom, left: left + parseFloat(paddingLeft), right: right - parseFloat(paddingRight) };
+  };
 )js";
 
 std::string measured(std::string_view check) {
@@ -40,6 +52,42 @@ TEST_F(WindowSizes, ThePhrasePageShowsTheWordsTheWarningAndTheButtonWithoutScrol
     ].filter(Boolean).join(" / ");
   )js")),
             "");
+}
+
+TEST_F(WindowSizes, TheOverviewKeepsEachAmountOnOneLineAndBesideItsLabel) {
+  answers["wallet_overview"] = json::parse(R"j({"network": "Testnet", "saplingAllowed": true,
+      "total": "21,000,000.00000000 BLT", "spendable": "20,999,999.99990000 BLT",
+      "shieldedTotal": "20,999,999.99990000 BLT", "shielded": "10,999,999.99990000 BLT",
+      "orchard": "10,000,000.00000000 BLT", "transparent": "21,000,000.00000000 BLT",
+      "sub": [{"label": "Spendable", "value": "20,000,000.00000000 BLT"},
+              {"label": "Coinbase, immature (under 100 blocks)", "value": "999,999.99990000 BLT"},
+              {"label": "Coinbase, mature (shield before spending)", "value": "21,000,000.00000000 BLT"},
+              {"label": "Pending", "value": "0.00000000 BLT"}],
+      "activity": [
+        {"dir": "in", "label": "Received", "tag": "Orchard", "amt": "+21,000,000.00000000", "height": 9,
+         "time": 1700000000, "confirmations": 3},
+        {"dir": "out", "label": "Sent", "tag": "Transparent", "amt": "−20,999,999.99990000",
+         "height": null},
+        {"dir": "self", "label": "Moved", "tag": "Sapling", "amt": "0.00010000", "height": null}]})j");
+  for (const auto& [width, height] : {std::pair(1280, 800), std::pair(960, 640)}) {
+    browser.resize(width, height);
+    browser.go("wallet.html");
+    browser.wait_until("$$('.amt').length === 3");
+    EXPECT_EQ(browser.eval(measured(R"js(
+      const amounts = $$(".figure, .line > :last-child, .amt");
+      const holder = (amount) => amount.closest(".cards-main, .tile, .entry");
+      return [
+        ...amounts.filter((amount) => lineCount(amount) !== 1).map((amount) => `${textOf(amount)} wraps`),
+        ...amounts
+          .filter((amount) => !within(textIn(amount).getBoundingClientRect(), contentBox(holder(amount))))
+          .map((amount) => `${textOf(amount)} overflows`),
+        ...$$(".line").filter(({ firstElementChild: label, lastElementChild: value }) =>
+          box(label).top !== box(value).top).map((line) => `${textOf(line)} is under its label`),
+      ].join(" / ");
+    )js")),
+              "")
+        << width << "×" << height;
+  }
 }
 
 }  // namespace
