@@ -104,6 +104,10 @@ Result<typename Pool::Bundle> BundleBuilder<Pool>::sign(const Bytes32& digest) {
 template class BundleBuilder<Sapling>;
 template class BundleBuilder<Orchard>;
 
+Result<bool> build_orchard_proving_key(std::uint32_t branch_id) {
+  return attempt([&] { return ffi::build_orchard_proving_key(branch_id); });
+}
+
 Result<void> verify_bundle(const SaplingBundle& bundle, const Bytes32& digest,
                            const SaplingParameters& parameters) {
   ffi::Bundle raw = common_parts<Sapling>(bundle);

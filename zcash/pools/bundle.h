@@ -42,7 +42,8 @@ class BundleBuilder {
   Result<void> add_output(const Payment<Pool>& payment);
 
   /// Proves the bundle, padded and shuffled, and returns what a digest covers of it. Needs a spend or an
-  /// output, and in Sapling the parameters. Orchard's proving key is built by the first call of a process.
+  /// output, and in Sapling the parameters. Orchard's proving key is built by the first call of a process,
+  /// unless `build_orchard_proving_key` came first.
   Result<typename Pool::Bundle> prove(const SaplingParameters* parameters = nullptr);
   /// The whole bundle: its proofs, and its signatures over `digest`.
   Result<typename Pool::Bundle> sign(const Bytes32& digest);
@@ -53,6 +54,11 @@ class BundleBuilder {
 
   State state_;
 };
+
+/// Builds Orchard's proving key for the circuit of `branch_id` unless it is there: seconds of work that
+/// the first Orchard proof of a process would otherwise wait for. Proofs and calls that come meanwhile wait
+/// for this one build. Answers whether this call built the key.
+Result<bool> build_orchard_proving_key(std::uint32_t branch_id);
 
 /// Checks every encoding, proof and signature of a bundle, and with the binding signature its value balance.
 Result<void> verify_bundle(const SaplingBundle& bundle, const Bytes32& digest,

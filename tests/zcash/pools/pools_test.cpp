@@ -4,6 +4,7 @@
 
 #include "tests/support/pool_account.h"
 #include "zcash/pools/bundle.h"
+#include "zcash/tree.h"
 
 namespace zcash {
 namespace {
@@ -72,6 +73,14 @@ TEST(ShieldedKeys, AnAkOffTheCurveIsRefusedWithoutAPanic) {
   EXPECT_FALSE(parse_extended_full_viewing_key(extended));
   EXPECT_FALSE(Sapling::FullViewingKey::from_bytes(ByteView(extended).subspan(BEFORE_KEY)));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(OrchardProvingKey, TheKeyThatAProofBuiltServesTheBuildAhead) {
+  constexpr std::uint32_t BRANCH = 0x02544C42;
+  auto bundle = must(BundleBuilder<Orchard>::create(BRANCH, CommitmentTree<Orchard>().root()));
+  must(bundle.add_output({PoolAccount<Orchard>(1).address(), 1}));
+  must(bundle.prove());
+  EXPECT_THAT(build_orchard_proving_key(BRANCH), testing::Optional(false));
 }
 
 TEST(ShieldedKeys, APanicOfALibraryIsAFailure) {

@@ -118,6 +118,7 @@ pub mod ffi {
         fn read_parameters(spend: &[u8], output: &[u8]) -> Result<Box<Parameters>>;
         fn verify_sapling(bundle: &Bundle, digest: &[u8; 32], parameters: &Parameters) -> Result<()>;
         fn verify_orchard(bundle: &Bundle, digest: &[u8; 32], branch_id: u32) -> Result<()>;
+        fn build_orchard_proving_key(branch_id: u32) -> Result<bool>;
     }
 
     extern "Rust" {
@@ -267,6 +268,10 @@ fn verify_sapling(bundle: &Bundle, digest: &Bytes32, parameters: &Parameters) ->
 
 fn verify_orchard(bundle: &Bundle, digest: &Bytes32, branch_id: u32) -> Result<()> {
     guard(|| orchard::verify(bundle, *digest, branch_id))
+}
+
+fn build_orchard_proving_key(branch_id: u32) -> Result<bool> {
+    guard(|| Ok(orchard::build_proving_key(branch_id)))
 }
 
 pub struct BundleBuilder(Box<dyn pool::BundleBuilder>);

@@ -37,6 +37,18 @@ fn proving_key(version: BundleVersion) -> &'static ProvingKey {
     PROVING_KEY.get_or_init(|| ProvingKey::build(version.circuit_version()))
 }
 
+/// Builds the proving key of the branch's circuit unless it is there, and answers whether this call built it.
+/// A call or a proof that comes meanwhile waits for this build. A build that panics leaves no key, so the
+/// next call tries again.
+pub fn build_proving_key(branch_id: u32) -> bool {
+    let mut built = false;
+    PROVING_KEY.get_or_init(|| {
+        built = true;
+        ProvingKey::build(bundle_version(branch_id).circuit_version())
+    });
+    built
+}
+
 fn verifying_key(version: BundleVersion) -> &'static VerifyingKey {
     VERIFYING_KEY.get_or_init(|| match PROVING_KEY.get() {
         Some(key) => key.verifying_key(),

@@ -13,7 +13,7 @@ use orchard::{Address, Note, NoteVersion};
 use rand::rngs::StdRng;
 use zip32::{AccountId, DiversifierIndex, Scope};
 
-pub use bundle::{Builder, verify};
+pub use bundle::{Builder, build_proving_key, verify};
 
 use crate::bridge::ffi;
 use crate::encryption::{random_bytes, random_element};
