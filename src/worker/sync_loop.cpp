@@ -2,6 +2,7 @@
 
 #include "src/app/panic_hook.h"
 #include "src/worker/pass_record.h"
+#include "src/worker/proving_key.h"
 #include "src/worker/refresh.h"
 
 namespace brimlet::worker {
@@ -66,6 +67,7 @@ class SyncWorker {
     const Reach before = Reach::of(wallet);
     const auto result = wallet.finish_sync(std::move(outcome));
     const Reach after = Reach::of(wallet);
+    if (result && result->caught_up) build_proving_key_ahead(wallet);
     const auto snapshot = state_.snapshot.lock();
     refresh_snapshot(*snapshot, wallet);
     if (const auto& node = wallet.node_snapshot())
