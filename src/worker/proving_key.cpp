@@ -47,8 +47,8 @@ void build_proving_key_ahead(const wallet::Wallet& wallet) {
   ahead.started = true;
 
   const wallet::Era era = wallet.era();
-  std::packaged_task<bool()> task([branch_id = consensus_id(params::branch_id_for(
-                                       era.network, era.next_block))] { return build(branch_id); });
+  const std::uint32_t branch_id = consensus_id(params::branch_id_for(era.network, era.next_block));
+  std::packaged_task<bool()> task([branch_id] { return build(branch_id); });
   auto result = task.get_future().share();
   try {
     // Detached, since the key lives as long as the process anyway.
