@@ -1,10 +1,14 @@
-// Whether the wallet page's poll is still answered at once while a payment is being proved.
+// Whether the wallet page's poll is still answered at once while a payment is being proved, and whether the
+// first payment after an unlock waits for anything that the next one does not.
 #include <fmt/core.h>
 
+#include <fstream>
 #include <thread>
 
 #include "bench/harness.h"
+#include "platform/panic.h"
 #include "tests/host/home.h"
+#include "tests/host/host_process.h"
 #include "tests/host/in_process.h"
 
 namespace {
@@ -14,6 +18,9 @@ using namespace std::chrono_literals;
 constexpr double MOST_SLOWDOWN = 5;
 constexpr double UNNOTICED_MS = 1;
 constexpr std::size_t IDLE_POLLS = 200;
+constexpr double MOST_FIRST_TO_SECOND = 1.15;
+/// Between a preview and its confirmation, as a person reads the screen.
+constexpr auto READING = 3s;
 
 double median_poll_ms(test::Client& program, const std::function<bool(std::size_t polls)>& enough) {
   std::vector<double> samples;
@@ -24,9 +31,12 @@ double median_poll_ms(test::Client& program, const std::function<bool(std::size_
   return bench::median(samples);
 }
 
-}  // namespace
+test::Json shielded_payment(const std::string& to) {
+  const test::Json request{{"to", to}, {"amount", "0.5"}, {"max", false}, {"fromShielded", true}};
+  return {{"req", request}};
+}
 
-void bench::run(Report& report) {
+void measure_poll_while_proving(bench::Report& report) {
   const test::Home home;
   test::TestNode node({.nu1 = 1});
   test::InProcess program;
@@ -47,4 +57,52 @@ void bench::run(Report& report) {
                 fmt::format("{:.3f} ms, {:.2f} times the idle {:.3f} ms (at most {} times, or under {} ms)",
                             signing, signing / idle, idle, MOST_SLOWDOWN, UNNOTICED_MS),
                 signing <= MOST_SLOWDOWN * idle || signing < UNNOTICED_MS);
+}
+
+double peak_mib_of_process(pid_t pid) {
+  std::ifstream status(fmt::format("/proc/{}/status", pid));
+  double kib = 0;
+  for (std::string word; status >> word;)
+    if (word == "VmHWM:" && status >> kib) return kib / 1024;
+  return 0;
+}
+
+/// In a program of its own, whose proving key nobody has built yet. The node, which checks the proofs, runs
+/// here and has its keys from the measurement before.
+void measure_first_payment(bench::Report& report) {
+  const test::Home home;
+  test::TestNode node({.nu1 = 1});
+  std::string address;
+  {
+    test::HostProcess restoring;
+    restoring.restore_on(node);
+    address = restoring.address("receive_unified_address");
+    for (int note = 0; note < 2; ++note) node.pay(address, 100'000'000);
+    node.mine();
+    restoring.synced_with(node);
+    platform::invariant(restoring.quit() == 0, "command-host did not end in order");
+  }
+
+  test::HostProcess program;
+  must(program.unlock());
+  const auto seconds_to_pay = [&] {
+    const test::Json preview = program.ok("send_preview", shielded_payment(address));
+    std::this_thread::sleep_for(READING);
+    const double seconds = bench::seconds_of([&] { must(program.confirm(preview)); });
+    node.mine();
+    program.synced_with(node);
+    return seconds;
+  };
+  const double first = seconds_to_pay();
+  const double second = seconds_to_pay();
+  report.at_most("first payment to second", first / second, MOST_FIRST_TO_SECOND,
+                 fmt::format("send_confirm {:.2f} s against {:.2f} s, the program's peak {:.0f} MiB", first,
+                             second, peak_mib_of_process(program.pid())));
+}
+
+}  // namespace
+
+void bench::run(Report& report) {
+  measure_poll_while_proving(report);
+  measure_first_payment(report);
 }

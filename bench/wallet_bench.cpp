@@ -1,11 +1,16 @@
 // What the wallet adds to the cost of a proof, and how its history grows.
 #include <fmt/core.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "bench/harness.h"
 #include "platform/codec/hex.h"
 #include "platform/crypto/random.h"
 #include "tests/wallet/wallet/fixture.h"
 #include "wallet/orchard_pool/address.h"
+#include "wallet/protocol/branch.h"
 #include "wallet/wallet/recipients.h"
 #include "zcash/pools/bundle.h"
 
@@ -19,6 +24,43 @@ constexpr int PAYMENTS = 5;
 constexpr int HISTORY_ROUNDS = 31;
 constexpr std::size_t SHORT_HISTORY = 500;
 constexpr std::size_t LONG_HISTORY = 5'000;
+
+double resident_mib() {
+  std::ifstream status("/proc/self/status");
+  double kib = 0;
+  for (std::string word; status >> word;)
+    if (word == "VmRSS:" && status >> kib) return kib / 1024;
+  return 0;
+}
+
+/// What building the key costs, in a child process: this one's first payment must still build it. Before any
+/// thread starts, which makes the fork safe.
+void measure_proving_key(Report& report) {
+  struct Cost {
+    double seconds = 0;
+    double mib = 0;
+  } cost;
+  int channel[2];
+  invariant(pipe(channel) == 0, "cannot open a pipe");
+  const pid_t child = fork();
+  invariant(child >= 0, "cannot fork");
+  if (child == 0) {
+    const double before = resident_mib();
+    const double peak = peak_mib_of([&] {
+      cost.seconds = seconds_of([] { must(zcash::build_orchard_proving_key(consensus_id(Branch::Nu6_2))); });
+    });
+    cost.mib = peak - before;
+    _exit(write(channel[1], &cost, sizeof cost) == sizeof cost ? 0 : 1);
+  }
+  close(channel[1]);
+  const bool told = read(channel[0], &cost, sizeof cost) == sizeof cost;
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  invariant(told && status == 0, "the child that built the key failed");
+  report.figure("Orchard proving key, built once a process",
+                fmt::format("{:.2f} s, {:.0f} MiB above what the process held", cost.seconds, cost.mib));
+}
 
 /// An action costs the same to prove whether or not its spend is a dummy.
 double seconds_to_prove_two_actions(std::uint32_t branch_id, const Orchard::Address& payee) {
@@ -95,6 +137,7 @@ void measure_history(Report& report) {
 }  // namespace
 
 void run(Report& report) {
+  measure_proving_key(report);
   measure_payment(report);
   measure_history(report);
 }
