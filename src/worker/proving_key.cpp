@@ -49,13 +49,12 @@ void build_proving_key_ahead(const wallet::Wallet& wallet) {
   const wallet::Era era = wallet.era();
   const std::uint32_t branch_id = consensus_id(params::branch_id_for(era.network, era.next_block));
   std::packaged_task<bool()> task([branch_id] { return build(branch_id); });
-  auto result = task.get_future().share();
+  ahead.result = task.get_future().share();
   try {
     // Detached, since the key lives as long as the process anyway.
     std::thread(std::move(task)).detach();
-    ahead.result = std::move(result);
   } catch (const std::system_error&) {
-    // Then the first payment builds the key, as it would have done anyway.
+    ahead.result.reset();  // Then the first payment builds the key, as it would have done anyway.
   }
 }
 
