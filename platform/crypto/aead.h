@@ -12,7 +12,8 @@ using AeadKey = SecretArray<32>;
 using AeadNonce = ByteArray<24>;
 
 /// The ciphertext, followed by a tag of 16 bytes that also covers `associated`. Nothing when the cipher
-/// refuses the plaintext, which only one beyond its limit of about 256 GiB makes it do.
+/// refuses the plaintext, which only one beyond its limit makes it do: one so large that the tag would not
+/// fit after it in memory.
 std::optional<Bytes> aead_encrypt(const AeadKey& key, const AeadNonce& nonce, ByteView plaintext,
                                   ByteView associated);
 

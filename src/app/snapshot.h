@@ -25,7 +25,7 @@ struct NodeState {
   std::optional<std::string> last_error;
   std::optional<NodeFacts> node_facts;
   bool checking = false;     ///< No pass has reported yet.
-  bool node_ok = false;      ///< The node answered.
+  bool node_ok = false;      ///< The node answered, or a pass failed before it was asked.
   bool node_busy = false;    ///< It asked to be left alone for a while.
   bool catching_up = false;  ///< Its own tip is still climbing fast.
 

@@ -8,7 +8,7 @@ namespace {
 /// A tip that climbs this much within the window is not following the miners but fetching old blocks.
 constexpr std::uint64_t CATCHING_UP_BLOCKS = 3;
 constexpr std::chrono::seconds CATCHING_UP_WINDOW{60};
-/// One pass can stop short for a reason of its own, such as a rescan meanwhile; two in a row are the node.
+/// One pass can stop short for a reason of its own, such as a fork during it; two in a row are the node.
 constexpr int STANDSTILLS_TOLD = 2;
 
 bool means_no_answer(const WalletError& failure) {
@@ -29,18 +29,25 @@ void apply_failure(app::NodeState& node, const WalletError& failure) {
   }
 }
 
+/// Nothing compares below a known height, so a first scan point counts as a move.
+bool scan_moved(const Reach& before, const Reach& after) {
+  return after.scanned > before.scanned || after.scanned_block != before.scanned_block;
+}
+
 }  // namespace
 
 Reach Reach::of(const wallet::Wallet& wallet) {
   const auto& data = wallet.data();
   Reach reach{.transparent = data.transparent.height};
-  if (data.sapling && data.sapling->tip) reach.scanned = data.sapling->tip->height;
+  if (data.sapling && data.sapling->tip) {
+    reach.scanned = data.sapling->tip->height;
+    reach.scanned_block = data.sapling->tip->block_hash;
+  }
   return reach;
 }
 
 bool got_nowhere(const Result<wallet::SyncReport>& result, const Reach& before, const Reach& after) {
-  // Nothing compares below a known height, so a first scan point counts as a rise.
-  return result && !result->caught_up && result->new_addresses == 0 && after.scanned <= before.scanned &&
+  return result && !result->caught_up && result->new_addresses == 0 && !scan_moved(before, after) &&
          after.transparent <= before.transparent;
 }
 
@@ -58,8 +65,8 @@ void PassRecord::apply(app::NodeState& node, const Result<wallet::SyncReport>& r
 
 void PassRecord::note_standstill(app::NodeState& node, const wallet::SyncReport& report, const Reach& before,
                                  const Reach& after) {
-  const bool stood_still =
-      after.scanned && *after.scanned < report.node_tip && after.scanned <= before.scanned;
+  // Counted whatever the transparent half did: on a chain that is still mined, that rises with every block.
+  const bool stood_still = after.scanned && *after.scanned < report.node_tip && !scan_moved(before, after);
   if (!stood_still) {
     stood_at_.reset();
     standstills_ = 0;

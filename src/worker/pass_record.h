@@ -5,9 +5,10 @@
 
 namespace brimlet::worker {
 
-/// The heights that a pass can raise: the shielded scan's and the transparent one's.
+/// How far the wallet has come: the shielded scan and the transparent history.
 struct Reach {
   std::optional<std::uint32_t> scanned;
+  std::string scanned_block;  ///< Its hash, which a roll-back changes even where it leaves the height.
   std::uint32_t transparent = 0;
 
   static Reach of(const wallet::Wallet& wallet);

@@ -1,5 +1,6 @@
 #include "src/worker/worker.h"
 
+#include <fmt/core.h>
 #include <pthread.h>
 
 #include <semaphore>
@@ -54,6 +55,9 @@ TEST(PassRecord, FailureChangesOnlyWhatItTellsOf) {
 
 TEST(PassRecord, ScanThatStandsStillTwiceAtOneBlockIsTold) {
   const std::string unchained = commands::unchained_block_message(6);
+  const auto at = [](std::uint32_t scanned, std::uint32_t transparent, std::string block = {}) {
+    return Reach{scanned, block.empty() ? fmt::format("block {}", scanned) : block, transparent};
+  };
   struct Pass {
     Result<wallet::SyncReport> result;
     Reach before;
@@ -66,20 +70,21 @@ TEST(PassRecord, ScanThatStandsStillTwiceAtOneBlockIsTold) {
   NodeState node;
   int number = 0;
   for (const Pass& pass : std::vector<Pass>{
-           {behind, {5, 10}, {5, 10}, true, std::nullopt},
-           {behind, {5, 10}, {5, 10}, true, unchained},
-           {fail(error::NodeUnreachable{}), {5, 10}, {5, 10}, false, unchained},
-           {behind, {5, 10}, {5, 10}, true, unchained},
-           {behind, {5, 10}, {7, 10}, false, std::nullopt},
-           {behind, {7, 9}, {7, 10}, false, std::nullopt},
-           {behind, {7, 10}, {7, 10}, true, commands::unchained_block_message(8)},
-           {wallet::SyncReport{.node_tip = 10, .new_addresses = 1},
-            {7, 10},
-            {7, 10},
-            false,
+           {behind, at(5, 10), at(5, 10), true, std::nullopt},
+           {behind, at(5, 10), at(5, 10), true, unchained},
+           {fail(error::NodeUnreachable{}), at(5, 10), at(5, 10), false, unchained},
+           {behind, at(5, 10), at(5, 10), true, unchained},
+           {behind, at(5, 10), at(7, 10), false, std::nullopt},
+           // A new block raises the transparent height, so the pass goes on at once, but the scan stood.
+           {behind, at(7, 9), at(7, 10), false, std::nullopt},
+           {behind, at(7, 10), at(7, 10), true, commands::unchained_block_message(8)},
+           {wallet::SyncReport{.node_tip = 10, .new_addresses = 1}, at(7, 10), at(7, 10), false,
             commands::unchained_block_message(8)},
-           {wallet::SyncReport{.node_tip = 10, .caught_up = true}, {10, 10}, {10, 10}, false, std::nullopt},
-           {wallet::SyncReport{.node_tip = 10}, {10, 9}, {10, 9}, true, std::nullopt},
+           // A roll-back moves the scan even where it leaves the height as it was.
+           {behind, at(7, 10), at(7, 10, "fork 7"), false, std::nullopt},
+           {wallet::SyncReport{.node_tip = 10, .caught_up = true}, at(10, 10), at(10, 10), false,
+            std::nullopt},
+           {wallet::SyncReport{.node_tip = 10}, at(10, 9), at(10, 9), true, std::nullopt},
        }) {
     SCOPED_TRACE(++number);
     record.apply(node, pass.result, {}, pass.before, pass.after);

@@ -19,7 +19,7 @@ NodeStatus failed_check(const WalletError& failure, rpc::NodeMode mode) {
   const bool busy = failure.is<error::NodeBusy>();
   // A node that refuses the request for its size has not said which chain it is on.
   const bool silent = failure.is<error::NodeUnreachable>() || failure.is<error::TooLarge>() ||
-                      failure.is<error::InvalidNodeUrl>() || failure.is<error::CookieUnreadable>();
+                      failure.is<error::CookieUnreadable>();
   return {.mode = mode, .reached = !busy && !silent, .busy = busy, .error = failure.fmt()};
 }
 

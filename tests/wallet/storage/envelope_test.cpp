@@ -115,7 +115,8 @@ TEST_F(Envelope, RefusesEachKindOfDamage) {
 }
 
 TEST_F(Envelope, BodyBeyondTheCiphersLimitIsRefusedAndWritesNothing) {
-  // Never read: the size is refused before the body is touched.
+  // A size that no body in memory can have, so the view covers one byte only; it is refused before it is
+  // read.
   const std::uint8_t byte = 0;
   const ByteView body(&byte, crypto_aead_xchacha20poly1305_ietf_messagebytes_max() + 1);
   EXPECT_THAT(write_encrypted(path, Network::Testnet, passphrase, body),
