@@ -2,15 +2,10 @@
 #include <fmt/core.h>
 
 #include <algorithm>
-#include <csignal>
-#include <cstdio>
 #include <limits>
 
-#include "bench/harness.h"
-#include "tests/support/results.h"
+#include "bench/traffic.h"
 #include "tests/wallet/sapling/account.h"
-#include "wallet/sapling/fetch.h"
-#include "wallet/sapling/trial_decryption.h"
 #include "wallet/sync/pass.h"
 
 namespace bench {
@@ -27,31 +22,6 @@ constexpr std::size_t OUTPUTS = BLOCKS * OUTPUTS_IN_BLOCK;
 constexpr std::size_t MANY_NOTES = 200;
 /// Noise only ever adds, so each figure is the least of some rounds.
 constexpr int ROUNDS = 3;
-
-class NodeProcess {
- public:
-  explicit NodeProcess(const std::string& arguments)
-      : output_(popen(fmt::format("echo $$; exec '{}' {}", TEST_NODE_PROGRAM, arguments).c_str(), "r")) {
-    char url[100] = {};
-    invariant(output_ != nullptr && std::fscanf(output_, "%d %99s", &pid_, url) == 2,
-              "test-node did not start");
-    config = must(rpc::RpcConfig::custom(fmt::format("{}/public", url)));
-  }
-  NodeProcess(const NodeProcess&) = delete;
-  NodeProcess& operator=(const NodeProcess&) = delete;
-  ~NodeProcess() {
-    kill(pid_, SIGTERM);
-    pclose(output_);
-  }
-
-  rpc::Rpc client() const { return must(rpc::Rpc::create(config, platform::system_clock())); }
-
-  rpc::RpcConfig config;
-
- private:
-  std::FILE* output_;
-  pid_t pid_ = 0;
-};
 
 struct Cost {
   double seconds = std::numeric_limits<double>::infinity();
@@ -87,36 +57,12 @@ class TimedPass {
   sync::SyncJob job_;
 };
 
-/// What one thread takes for the cryptography alone: trial decryption with both keys, and a tree hash, for
-/// each output of the traffic.
-template <class Pool>
-double floor_seconds(const NodeProcess& node, const test::Account& account) {
-  const auto& ivks = account.keys.of<Pool>().ivks();
-  const std::vector keys{ivks.at(0).key, ivks.at(1).key};
-  const rpc::Rpc client = node.client();
-  sapling::BlockFetcher fetcher(PAYDAY + 1, TIP);
-  std::size_t count = 0;
-  double seconds = 0;
-  while (const auto batch = fetcher.fetch_blocks(client)) {
-    const auto outputs = sapling::outputs_in<Pool>(batch->blocks);
-    count += outputs.size();
-    seconds += seconds_of([&] {
-      invariant(Pool::decrypt(keys, outputs, zcash::Threads::Caller).empty(), "foreign traffic opened");
-      Bytes32 parent = Pool::empty_leaf();
-      for (const auto* output : outputs) parent = Pool::combine(0, parent, output->commitment);
-    });
-  }
-  invariant(count == OUTPUTS, "the chain is not the one asked for");
-  return seconds;
-}
-
 template <class Pool>
 std::string chain_arguments(const test::Account& with_one, const test::Account& with_many) {
-  std::string arguments = fmt::format("--nu1 1 --pay {} 1000 ''", with_one.address_text<Pool>());
+  std::string arguments = fmt::format(" --pay {} 1000 ''", with_one.address_text<Pool>());
   const std::string payment = fmt::format(" --pay {} 1000 ''", with_many.address_text<Pool>());
   for (std::size_t i = 0; i < MANY_NOTES; ++i) arguments += payment;
-  return arguments +
-         fmt::format(" --mine {} --traffic {} {} {}", PAYDAY, Pool::NAME, BLOCKS, OUTPUTS_IN_BLOCK);
+  return traffic_arguments<Pool>(arguments, BLOCKS, OUTPUTS_IN_BLOCK);
 }
 
 template <class Pool>
@@ -130,7 +76,9 @@ void measure_pool(Report& report) {
 
   double floor = std::numeric_limits<double>::infinity();
   for (int round = 0; round < ROUNDS; ++round) {
-    floor = std::min(floor, floor_seconds<Pool>(node, with_one));
+    const auto [seconds, outputs] = floor_seconds<Pool>(node, with_one.keys, PAYDAY + 1, TIP);
+    invariant(outputs == OUTPUTS, "the chain is not the one asked for");
+    floor = std::min(floor, seconds);
     for (TimedPass* pass : {&quarter, &whole, &many_notes}) pass->measure();
   }
 
