@@ -16,11 +16,16 @@ namespace {
 
 constexpr int CORES = 2;
 
+std::optional<int> spare;
+
 /// Before any thread starts: thread pools size themselves by it, and child processes inherit it.
 void hold_to_two_cores() {
   cpu_set_t cores;
   platform::invariant(sched_getaffinity(0, sizeof cores, &cores) == 0, "cannot read the usable cores");
-  for (int core = 0; CPU_COUNT(&cores) > CORES; ++core) CPU_CLR(core, &cores);
+  for (int core = 0; CPU_COUNT(&cores) > CORES; ++core) {
+    if (CPU_ISSET(core, &cores)) spare = core;
+    CPU_CLR(core, &cores);
+  }
   platform::invariant(sched_setaffinity(0, sizeof cores, &cores) == 0, "cannot choose the cores");
 }
 
@@ -40,6 +45,8 @@ double peak_mib() {
 }
 
 }  // namespace
+
+std::optional<int> spare_core() { return spare; }
 
 void Report::at_most(std::string_view what, double ratio, double limit, std::string_view details) {
   target(what, fmt::format("{:.2f} (at most {}; {})", ratio, limit, details), ratio <= limit);

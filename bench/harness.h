@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,9 @@ class Report {
 
 /// Defined by each benchmark.
 void run(Report& report);
+
+/// A core that the benchmark let go of, beside the two it is held to: none on a machine of two.
+std::optional<int> spare_core();
 
 double seconds_of(const std::function<void()>& work);
 double median(std::vector<double> samples);

@@ -89,6 +89,7 @@ void measure_pool(Report& report) {
   constexpr std::uint32_t TIP = PAYDAY + Chain<Pool>::BLOCKS;
   const std::string payment = fmt::format(" --pay {} 1000 ''", restored_address<Pool>());
   const NodeProcess node(traffic_arguments<Pool>(payment, Chain<Pool>::BLOCKS, OUTPUTS_IN_BLOCK));
+  const bool apart = node.take_a_core_of_its_own();
 
   double restore = std::numeric_limits<double>::infinity();
   double floor = std::numeric_limits<double>::infinity();
@@ -104,8 +105,9 @@ void measure_pool(Report& report) {
 
   const double to_micros_each = 1e6 / static_cast<double>(outputs);
   report.at_most(fmt::format("{} restore, whole to floor", Pool::NAME), restore / floor, 0.6,
-                 fmt::format("{:.2f} against {:.2f} µs an output, {} blocks", restore * to_micros_each,
-                             floor * to_micros_each, Chain<Pool>::BLOCKS));
+                 fmt::format("{:.2f} against {:.2f} µs an output, {} blocks, the node {}",
+                             restore * to_micros_each, floor * to_micros_each, Chain<Pool>::BLOCKS,
+                             apart ? "on a core of its own" : "sharing the two cores"));
 }
 
 }  // namespace

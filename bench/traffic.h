@@ -3,9 +3,11 @@
 #pragma once
 
 #include <fmt/core.h>
+#include <sched.h>
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "bench/harness.h"
@@ -30,6 +32,20 @@ class NodeProcess {
   ~NodeProcess() {
     kill(pid_, SIGTERM);
     pclose(output_);
+  }
+
+  /// Moves the node off the measured cores, as a node on a computer of its own would be, where there is a
+  /// core to spare. Answers whether it did.
+  bool take_a_core_of_its_own() const {
+    const std::optional<int> core = spare_core();
+    if (!core) return false;
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    CPU_SET(*core, &cores);
+    bool moved = true;  // Each of its threads, which have started by the time it prints its address.
+    for (const auto& thread : std::filesystem::directory_iterator(fmt::format("/proc/{}/task", pid_)))
+      moved = sched_setaffinity(std::stoi(thread.path().filename()), sizeof cores, &cores) == 0 && moved;
+    return moved;
   }
 
   brimlet::rpc::Rpc client() const {
