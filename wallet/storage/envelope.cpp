@@ -116,14 +116,24 @@ Result<AeadKey> derive_wallet_key(const SecretString& passphrase, const KdfParam
 
 std::string header_aad(const WalletFileHeader& header) { return std::string(json::write(header)->view()); }
 
+Result<SealingKey> fresh_sealing_key(const SecretString& passphrase) {
+  KdfParams kdf = fresh_kdf_params();
+  AeadKey key = TRY(derive_wallet_key(passphrase, kdf));
+  return SealingKey{std::move(kdf), std::move(key)};
+}
+
 Result<void> write_encrypted(const Path& path, Network network, const SecretString& passphrase,
                              ByteView body) {
-  const KdfParams kdf = fresh_kdf_params();
+  return write_encrypted(path, network, TRY(fresh_sealing_key(passphrase)), body);
+}
+
+Result<void> write_encrypted(const Path& path, Network network, SealingKey sealing, ByteView body) {
   const AeadNonce nonce = platform::random_bytes<sizeof(AeadNonce)>();
-  const WalletFileHeader header{FORMAT, WALLET_FILE_VERSION, network, kdf, to_base64(nonce)};
-  const AeadKey key = TRY(derive_wallet_key(passphrase, kdf));
-  const Bytes ciphertext = TRY_OR(platform::aead_encrypt(key, nonce, body, bytes_of(header_aad(header))),
-                                  error::Internal{"encryption failed"});
+  const WalletFileHeader header{FORMAT, WALLET_FILE_VERSION, network, std::move(sealing.kdf),
+                                to_base64(nonce)};
+  const Bytes ciphertext =
+      TRY_OR(platform::aead_encrypt(sealing.key, nonce, body, bytes_of(header_aad(header))),
+             error::Internal{"encryption failed"});
   const FileRepr file{header, to_base64(ciphertext)};
   return atomic_write(path, json::write(file, json::Layout::Pretty)->bytes());
 }

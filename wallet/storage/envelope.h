@@ -34,9 +34,20 @@ struct DecryptedWallet {
   SecretBytes body;
 };
 
+/// The key of one write, under the costs that are written and a salt of its own.
+struct SealingKey {
+  KdfParams kdf;
+  SecretArray<32> key;
+};
+
+/// Seconds of work, which a caller may do ahead of the write that takes it.
+Result<SealingKey> fresh_sealing_key(const SecretString& passphrase);
+
 /// Replaces the file crash-safely, with a fresh salt and nonce.
 Result<void> write_encrypted(const Path& path, Network network, const SecretString& passphrase,
                              ByteView body);
+/// The same under a key made for this write alone, which it uses up.
+Result<void> write_encrypted(const Path& path, Network network, SealingKey sealing, ByteView body);
 
 /// An edited header or ciphertext cannot be told from a wrong passphrase: each is WrongPassphrase.
 Result<DecryptedWallet> read_encrypted_versioned(const Path& path, const SecretString& passphrase);

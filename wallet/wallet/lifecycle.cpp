@@ -5,6 +5,7 @@
 #include "platform/text.h"
 #include "wallet/params.h"
 #include "wallet/storage/envelope.h"
+#include "wallet/storage/key_ahead.h"
 #include "wallet/viewkey/decode.h"
 #include "wallet/wallet/wallet.h"
 
@@ -131,7 +132,7 @@ Result<void> Wallet::migrate_v1() {
 Result<void> Wallet::save() {
   unsaved_ = true;
   const SecretString body = TRY(serialize_wallet_data(data_));
-  TRY(storage::write_encrypted(path_, network(), passphrase_, body.bytes()));
+  TRY(storage::write_encrypted(path_, network(), TRY(key_ahead_->take()), body.bytes()));
   unsaved_ = false;
   return {};
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "wallet/storage/key_ahead.h"
+
 namespace brimlet::wallet {
 
 Wallet::Wallet(WalletData data, Path path, SecretString passphrase, storage::WalletLock lock,
@@ -9,6 +11,7 @@ Wallet::Wallet(WalletData data, Path path, SecretString passphrase, storage::Wal
     : data_(std::move(data)),
       path_(std::move(path)),
       passphrase_(std::move(passphrase)),
+      key_ahead_(std::make_unique<storage::KeyAhead>(passphrase_)),
       lock_file_(std::move(lock)),
       clock_(&clock) {
   if (!data_.sapling) data_.sapling.emplace();

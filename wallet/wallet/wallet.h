@@ -23,6 +23,10 @@
 #include "wallet/wallet/preview_state.h"
 #include "wallet/wallet/signed_transaction.h"
 
+namespace brimlet::storage {
+class KeyAhead;
+}  // namespace brimlet::storage
+
 namespace brimlet::wallet {
 
 Path default_wallet_path(Network network);
@@ -220,7 +224,8 @@ class Wallet {
   WalletData data_;       ///< Always has a scan state.
   bool unsaved_ = false;  ///< The file may lack something of `data_`.
   Path path_;
-  SecretString passphrase_;  ///< Every save encrypts anew.
+  SecretString passphrase_;                       ///< Every save encrypts anew.
+  std::unique_ptr<storage::KeyAhead> key_ahead_;  ///< Of the next save.
   storage::WalletLock lock_file_;
   platform::Clock* clock_;
 

@@ -8,6 +8,7 @@
 
 #include "tests/support/results.h"
 #include "tests/support/sandbox.h"
+#include "wallet/storage/key_ahead.h"
 
 namespace brimlet::storage {
 namespace {
@@ -59,16 +60,22 @@ TEST_F(Envelope, IsWrittenInItsExactLayoutWithFreshRandomness) {
   "nonce": "(.{32})",
   "ciphertext": ".{32}"
 \})re");
+  // Also each key that was derived ahead, while the write before it went on, serves one write alone.
+  KeyAhead ahead(passphrase);
   std::set<std::string> salts_and_nonces;
-  for (int save = 0; save < 2; ++save) {
-    must(write_encrypted(path, Network::Mainnet, passphrase, bytes_of("the body")));
+  for (int save = 0; save < 4; ++save) {
+    if (save < 2) {
+      must(write_encrypted(path, Network::Mainnet, passphrase, bytes_of("the body")));
+    } else {
+      must(write_encrypted(path, Network::Mainnet, must(ahead.take()), bytes_of("the body")));
+    }
     const std::string text = test::read_text(path);
     std::smatch parts;
     ASSERT_TRUE(std::regex_match(text, parts, layout)) << text;
     salts_and_nonces.insert({parts.str(1), parts.str(2)});
+    EXPECT_EQ(text_of(must(read_encrypted_versioned(path, passphrase)).body), "the body");
   }
-  EXPECT_EQ(salts_and_nonces.size(), 4);
-  EXPECT_EQ(text_of(must(read_encrypted_versioned(path, passphrase)).body), "the body");
+  EXPECT_EQ(salts_and_nonces.size(), 8);
 }
 
 TEST_F(Envelope, RefusesEachKindOfDamage) {
