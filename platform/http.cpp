@@ -15,6 +15,8 @@ namespace {
 constexpr long MAX_REDIRECTS = 5;
 constexpr long RECEIVE_BUFFER_BYTES = 256L * 1024;
 constexpr std::size_t MAX_HEADER_BYTES = 256UL * 1024;
+/// What a JSON parser that reads in place may read past the end of the text.
+constexpr std::size_t PARSER_PADDING = 64;
 /// libcurl refuses a time-out whose milliseconds overflow an int.
 constexpr std::chrono::seconds LONGEST_TIMEOUT = std::chrono::days(24);
 /// libcurl wakes itself earlier for its own timers.
@@ -101,12 +103,25 @@ class Transfer {
     Response& response = transfer.response_;
     const std::size_t taken = std::min(size, transfer.max_body_bytes_ - response.body.size());
     try {
+      if (response.body.empty()) transfer.reserve_body();
       response.body.append(data, taken);
     } catch (const std::bad_alloc&) {
       return 0;
     }
     response.capped = taken < size;
     return taken;
+  }
+
+  /// Room for the whole body that the headers announce, and for a parser's padding behind it, so that a long
+  /// body is neither copied as it grows nor before it is parsed. The announcement is not trusted beyond the
+  /// cap.
+  void reserve_body() {
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(handle_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK ||
+        announced <= 0)
+      return;
+    const auto length = static_cast<std::uint64_t>(announced);
+    response_.body.reserve(std::min<std::uint64_t>(length, max_body_bytes_) + PARSER_PADDING);
   }
 
   /// libcurl keeps every header, and has no bound of its own on those that follow a chunked body.

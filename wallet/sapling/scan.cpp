@@ -10,8 +10,9 @@ namespace brimlet::sapling {
 namespace {
 
 constexpr std::size_t BATCHES_FETCHED_AHEAD = 3;
-/// Keeps the thread pool busy while the scanning thread hashes the trees.
-constexpr std::size_t GROUPS_DECRYPTED_AHEAD = 1;
+/// Keeps the thread pool busy while the scanning thread hashes the trees, also through the stretches in which
+/// hashing is the slower of the two.
+constexpr std::size_t GROUPS_DECRYPTED_AHEAD = 3;
 /// Enough to fill the thread pool. Twenty full blocks in one group would use up a pass's budget before the
 /// first of them was applied, and hold up a stop as long.
 constexpr std::size_t OUTPUTS_IN_GROUP = 400;
