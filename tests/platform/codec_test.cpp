@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+
 #include "platform/codec/base58.h"
 #include "platform/codec/base64.h"
 #include "platform/codec/bech32.h"
@@ -25,6 +28,23 @@ TEST(Hex, RefusesOddLengthsAndOtherCharacters) {
   for (const auto text : {"0"sv, "abc"sv, "0g"sv, "g000"sv, "0x00"sv, "00  "sv, "00\0\0"sv, "é"sv}) {
     EXPECT_FALSE(from_hex(text)) << text;
     EXPECT_FALSE(secret_from_hex(text)) << text;
+  }
+}
+
+TEST(Hex, ReadsLongTextsWholeAndRefusesAnyOtherCharacterInThem) {
+  // Long texts are read sixteen digits at a time, and what is left one pair at a time.
+  Bytes every(256 + 5);
+  std::iota(every.begin(), every.end(), 0);
+  std::string text = to_hex(every);
+  EXPECT_EQ(from_hex(text), every);
+  std::ranges::transform(text, text.begin(), [](char c) { return c >= 'a' ? static_cast<char>(c - 32) : c; });
+  EXPECT_EQ(from_hex(text), every);
+  for (const std::size_t at : {0UL, 15UL, 16UL, 257UL, text.size() - 1}) {
+    for (const char wrong : {'/', ':', '@', 'G', '`', 'g', ' ', '\0', '\x80', '\xB0', '\xE6'}) {
+      std::string damaged = text;
+      damaged[at] = wrong;
+      EXPECT_FALSE(from_hex(damaged)) << at << " " << int(wrong);
+    }
   }
 }
 
