@@ -17,6 +17,8 @@ constexpr long RECEIVE_BUFFER_BYTES = 256L * 1024;
 constexpr std::size_t MAX_HEADER_BYTES = 256UL * 1024;
 /// What a JSON parser that reads in place may read past the end of the text.
 constexpr std::size_t PARSER_PADDING = 64;
+/// Well above a batch of full blocks.
+constexpr std::size_t MOST_RESERVED_BYTES = std::size_t{16} << 20;
 /// libcurl refuses a time-out whose milliseconds overflow an int.
 constexpr std::chrono::seconds LONGEST_TIMEOUT = std::chrono::days(24);
 /// libcurl wakes itself earlier for its own timers.
@@ -113,15 +115,16 @@ class Transfer {
   }
 
   /// Room for the whole body that the headers announce, and for a parser's padding behind it, so that a long
-  /// body is neither copied as it grows nor before it is parsed. The announcement is not trusted beyond the
-  /// cap.
+  /// body is neither copied as it grows nor before it is parsed. The announcement is the sender's word, so
+  /// it reserves no more than an ordinary answer takes; a longer body grows as it arrives.
   void reserve_body() {
     curl_off_t announced = -1;
     if (curl_easy_getinfo(handle_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK ||
         announced <= 0)
       return;
-    const auto length = static_cast<std::uint64_t>(announced);
-    response_.body.reserve(std::min<std::uint64_t>(length, max_body_bytes_) + PARSER_PADDING);
+    const auto length = std::min({static_cast<std::uint64_t>(announced), std::uint64_t{max_body_bytes_},
+                                  std::uint64_t{MOST_RESERVED_BYTES}});
+    response_.body.reserve(length + PARSER_PADDING);
   }
 
   /// libcurl keeps every header, and has no bound of its own on those that follow a chunked body.
