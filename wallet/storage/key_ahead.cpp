@@ -1,11 +1,15 @@
 #include "wallet/storage/key_ahead.h"
 
+#include <optional>
 #include <system_error>
 
 namespace brimlet::storage {
 
 Result<SealingKey> KeyAhead::take() {
-  Result<SealingKey> key = next_.valid() ? next_.get() : fresh_sealing_key(passphrase_);
+  std::optional<Result<SealingKey>> ahead;
+  if (next_.valid()) ahead = next_.get();
+  // A derivation that failed ahead, say for want of memory then, is tried again now.
+  Result<SealingKey> key = ahead && *ahead ? std::move(*ahead) : fresh_sealing_key(passphrase_);
   start_next();
   return key;
 }

@@ -9,16 +9,17 @@ namespace brimlet::storage {
 
 /// A save holds the wallet's lock, and most of its time would go to deriving the key, with nothing else to
 /// run beside it. So each key that is taken starts the derivation of the next, which a save can take at once.
-/// Every key is still used for one write only. Used by one thread at a time.
+/// Every key is still used for one write only. Used by one thread at a time, and kept where it does not move.
 class KeyAhead {
  public:
-  explicit KeyAhead(const SecretString& passphrase) : passphrase_(passphrase) {}
+  /// Starts on the first key at once: the first save of an open wallet is as often a payment as a pass.
+  explicit KeyAhead(const SecretString& passphrase) : passphrase_(passphrase) { start_next(); }
   KeyAhead(const KeyAhead&) = delete;
   KeyAhead& operator=(const KeyAhead&) = delete;
   /// Waits for a derivation under way, whose key is then wiped unused.
   ~KeyAhead() = default;
 
-  /// The key derived ahead, once it is there, or one derived now when none is under way.
+  /// The key derived ahead, once it is there, or one derived now when none is under way or it failed.
   Result<SealingKey> take();
 
  private:
