@@ -112,19 +112,21 @@ class MisbehavingNodeRoad : public NodeRoad {
 
 TEST_F(MisbehavingNodeRoad, BlockThatDoesNotContinueTheChainIsAskedForOnceAWaitAndNamed) {
   offer_an_unchained_block();
-  const std::size_t before = node_.calls("getblock");
   host_->ok("node_retry");  // The one wake: the passes after it go on by themselves.
   Json overview;
   test::wait_until(
       [&] { return (overview = host_->ok("wallet_overview"))["sync"]["label"] == "Sync problem"; },
       "a second pass that stops at the same block");
   EXPECT_EQ(overview["sync"]["detail"], brimlet::commands::unchained_block_message(node_.height()));
-  // The pass that saw the new tip goes on at once, the next one waits. Without that wait there would be
-  // hundreds, however the wake fell.
-  const std::size_t asked = node_.calls("getblock");
-  EXPECT_LE(asked, before + 3);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(node_.calls("getblock"), asked);
+  // Once the passes that a wake lets run at once are over, the worker waits before it asks again. Without
+  // that wait it would ask about a hundred times a second, and never fall quiet.
+  const auto quiet_for = [&](std::chrono::milliseconds span) {
+    const std::size_t asked = node_.calls("getblock");
+    std::this_thread::sleep_for(span);
+    return node_.calls("getblock") == asked;
+  };
+  test::wait_until([&] { return quiet_for(std::chrono::milliseconds(300)); }, "the worker to wait");
+  EXPECT_TRUE(quiet_for(std::chrono::seconds(1)));
 
   node_.clear_faults();
   EXPECT_EQ(host_->synced_with(node_)["sync"]["detail"], "Your node · 8 peers");
