@@ -41,14 +41,9 @@ std::string text_for(const WalletError& failure) {
   return failure.fmt();
 }
 
-/// An address, a key or a transaction id: a run of ASCII letters and digits that no English word is as long
-/// as.
+/// An address, a key or a transaction id.
 bool starts_with_identifier(std::string_view text) {
-  const auto letter_or_digit = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  };
-  const auto end = std::ranges::find_if_not(text, letter_or_digit);
-  return static_cast<std::size_t>(end - text.begin()) >= SHORTEST_IDENTIFIER;
+  return std::min(text.find_first_not_of(LETTERS_AND_DIGITS), text.size()) >= SHORTEST_IDENTIFIER;
 }
 
 }  // namespace

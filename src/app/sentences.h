@@ -23,7 +23,9 @@ inline constexpr std::string_view WALLET_LOCKED = "The wallet is locked.";
 /// What the user is told of a panic.
 inline constexpr std::string_view INTERNAL_ERROR = "Internal error.";
 
-/// Addresses, keys and transaction ids are at least this long; no English word is.
+/// Addresses, keys and transaction ids are runs of these, at least this long; no English word is.
+inline constexpr std::string_view LETTERS_AND_DIGITS =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 inline constexpr std::size_t SHORTEST_IDENTIFIER = 25;
 
 std::string user_message(const WalletError& failure);

@@ -14,8 +14,6 @@
 namespace brimlet::commands {
 namespace {
 
-constexpr std::string_view LETTERS_AND_DIGITS =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::string_view LETTERS = LETTERS_AND_DIGITS.substr(0, LETTERS_AND_DIGITS.find('0'));
 constexpr std::size_t NOWHERE = std::string_view::npos;
 

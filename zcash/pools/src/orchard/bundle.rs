@@ -33,20 +33,24 @@ fn bundle_version(_branch_id: u32) -> BundleVersion {
 static PROVING_KEY: OnceLock<ProvingKey> = OnceLock::new();
 static VERIFYING_KEY: OnceLock<VerifyingKey> = OnceLock::new();
 
+/// The key, and whether this call built it. A call that comes during a build waits for it; a build that
+/// panics leaves no key, so the next call tries again.
+fn proving_key_once(version: BundleVersion) -> (&'static ProvingKey, bool) {
+    let mut built = false;
+    let key = PROVING_KEY.get_or_init(|| {
+        built = true;
+        ProvingKey::build(version.circuit_version())
+    });
+    (key, built)
+}
+
 fn proving_key(version: BundleVersion) -> &'static ProvingKey {
-    PROVING_KEY.get_or_init(|| ProvingKey::build(version.circuit_version()))
+    proving_key_once(version).0
 }
 
 /// Builds the proving key of the branch's circuit unless it is there, and answers whether this call built it.
-/// A call or a proof that comes meanwhile waits for this build. A build that panics leaves no key, so the
-/// next call tries again.
 pub fn build_proving_key(branch_id: u32) -> bool {
-    let mut built = false;
-    PROVING_KEY.get_or_init(|| {
-        built = true;
-        ProvingKey::build(bundle_version(branch_id).circuit_version())
-    });
-    built
+    proving_key_once(bundle_version(branch_id)).1
 }
 
 fn verifying_key(version: BundleVersion) -> &'static VerifyingKey {
