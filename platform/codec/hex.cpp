@@ -38,7 +38,7 @@ namespace {
 #if defined(__x86_64__)
 /// Sixteen digits at a time, into as many whole eights of bytes as `target` holds. Answers how many bytes it
 /// wrote, and in `valid` whether every digit it read was one.
-__attribute__((target("ssse3"))) std::size_t from_hex_by_vector(const char* text,
+__attribute__((target("ssse3"))) std::size_t from_hex_by_vector(std::string_view text,
                                                                 std::span<std::uint8_t> target, bool& valid) {
   const auto each = [](char byte) { return _mm_set1_epi8(byte); };
   const __m128i weights =
@@ -46,7 +46,7 @@ __attribute__((target("ssse3"))) std::size_t from_hex_by_vector(const char* text
   __m128i bad = _mm_setzero_si128();
   std::size_t done = 0;
   for (; done + 8 <= target.size(); done += 8) {
-    const __m128i digits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 2 * done));
+    const __m128i digits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.substr(2 * done).data()));
     // The comparisons are signed, so bytes from 0x80 up are neither digits nor letters.
     const __m128i is_digit =
         _mm_and_si128(_mm_cmpgt_epi8(digits, each('0' - 1)), _mm_cmplt_epi8(digits, each('9' + 1)));
@@ -73,7 +73,7 @@ bool from_hex_into(std::string_view text, std::span<std::uint8_t> target) {
 #if defined(__x86_64__)
   // Whole blocks come through here: about 9 kB of digits for each shielded output.
   static const bool has_vectors = __builtin_cpu_supports("ssse3");
-  if (has_vectors) done = from_hex_by_vector(text.data(), target, valid);
+  if (has_vectors) done = from_hex_by_vector(text, target, valid);
 #endif
   // The loop has no branch: a bad digit is noticed at the end.
   const std::uint8_t* next = bytes_of(text).data() + 2 * done;

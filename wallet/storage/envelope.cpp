@@ -117,9 +117,9 @@ Result<AeadKey> derive_wallet_key(const SecretString& passphrase, const KdfParam
 std::string header_aad(const WalletFileHeader& header) { return std::string(json::write(header)->view()); }
 
 Result<SealingKey> fresh_sealing_key(const SecretString& passphrase) {
-  KdfParams kdf = fresh_kdf_params();
-  AeadKey key = TRY(derive_wallet_key(passphrase, kdf));
-  return SealingKey{std::move(kdf), std::move(key)};
+  SealingKey sealing{.kdf = fresh_kdf_params()};
+  sealing.key = TRY(derive_wallet_key(passphrase, sealing.kdf));
+  return sealing;
 }
 
 Result<void> write_encrypted(const Path& path, Network network, const SecretString& passphrase,
