@@ -25,6 +25,9 @@ TEST(Argon2id, MatchesThePublishedKeyAndTellsARefusal) {
   const Argon2Costs costs = {.memory_kib = 256, .passes = 2, .lanes = 2};
   EXPECT_EQ(to_hex(must(argon2id(bytes_of("password"), bytes_of("somesalt"), costs))),
             "6d093c501fd5999645e0ea3bf620d7b8be7fd2db59c20d9fff9539da2bf57037");
+  // One lane and sixteen bytes of salt, as the wallet writes, take other code to the same key.
+  EXPECT_EQ(to_hex(must(argon2id(bytes_of("password"), bytes_of("sixteen byte sal"), {256, 2, 1}))),
+            "2fb9bc89b82f4cdc95b83a555d03c3ff93ce93ed6ab98cbc5d98c6b9e6e7b377");
   EXPECT_THAT(argon2id({}, bytes_of("somesalt"), costs), Succeeds());
   EXPECT_THAT(argon2id(bytes_of("password"), {}, costs), FailsWith("salt is too short"));
 }
