@@ -15,8 +15,9 @@ use crate::pool::{Bytes32, Commitment, Notes, PreparedIvk};
 /// nothing more is gained.
 const SMALLEST_BATCH: usize = 8;
 const LARGEST_BATCH: usize = 128;
-/// Several batches for each thread even out threads that are also busy with other work.
-const BATCHES_PER_THREAD: usize = 4;
+/// Several batches for each thread even out threads that are also busy with other work, and leave little for
+/// one thread alone at the end of a call.
+const BATCHES_PER_THREAD: usize = 8;
 
 /// An output as far as decryption needs it. Decoding the curve points of a whole action would cost about as
 /// much as the decryption itself.
@@ -71,8 +72,8 @@ pub fn decrypt<P: Notes>(
     spread: bool,
 ) -> Result<Vec<ffi::Opened>> {
     let keys = ivks.iter().map(|ivk| P::prepare_ivk(ivk.bytes)).collect::<Result<Vec<_>>>()?;
-    let threads = if spread { rayon::current_num_threads() } else { 1 };
-    let size = (outputs.len() / (threads * BATCHES_PER_THREAD)).clamp(SMALLEST_BATCH, LARGEST_BATCH);
+    let batches = if spread { rayon::current_num_threads() * BATCHES_PER_THREAD } else { 1 };
+    let size = (outputs.len() / batches).clamp(SMALLEST_BATCH, LARGEST_BATCH);
     let open = |(number, batch)| decrypt_batch::<P>(&keys, batch, number * size);
     Ok(if spread {
         outputs.par_chunks(size).enumerate().flat_map_iter(open).collect()
