@@ -76,14 +76,14 @@ Result<Json> Rpc::call_once(std::string_view method, Json params) const {
   return shared_->transport.exchange(request, Repeat::WhenBusy, stop_).and_then(decode_rpc_reply);
 }
 
-Result<std::vector<Result<Json>>> Rpc::batch(const std::vector<Call>& calls) const {
+Result<std::vector<Result<Json>>> Rpc::batch(const std::vector<Call>& calls, HexResults hex) const {
   std::vector<Result<Json>> results;
   results.reserve(calls.size());
   while (results.size() < calls.size()) {
     const std::size_t left = calls.size() - results.size();
     const auto chunk = std::span(calls).subspan(results.size(), std::min(left, MAX_BATCH_CALLS));
     if (left > 1 && shared_->batches_work) {
-      auto answered = TRY(send_together(chunk));
+      auto answered = TRY(send_together(chunk, hex));
       if (answered.empty()) shared_->batches_work = false;
       std::ranges::move(answered, std::back_inserter(results));
     } else {
@@ -93,11 +93,11 @@ Result<std::vector<Result<Json>>> Rpc::batch(const std::vector<Call>& calls) con
   return results;
 }
 
-Result<std::vector<Result<Json>>> Rpc::send_together(std::span<const Call> calls) const {
+Result<std::vector<Result<Json>>> Rpc::send_together(std::span<const Call> calls, HexResults hex) const {
   Json requests = Json::array();
   for (const auto& [method, params] : calls) requests.push_back(request_body(method, params));
 
-  auto replies = shared_->transport.exchange(requests, Repeat::Freely, stop_);
+  auto replies = shared_->transport.exchange(requests, Repeat::Freely, stop_, hex);
   if (!replies && ends_batch(replies.error())) return fail(replies.error());
   if (!replies || !replies->is_array() || replies->size() != calls.size()) return {};
   return match_by_id(requests, std::move(*replies));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "wallet/rpc/plain_replies.h"
 #include "wallet/rpc/reply.h"
 #include "wallet/storage/node_utxo.h"
 #include "wallet/storage/rpc_config.h"
@@ -52,8 +53,10 @@ class Rpc {
   Result<Json> call(std::string_view method, Json params) const;
   /// Sent again only when the node has said that it did not act on it.
   Result<Json> call_once(std::string_view method, Json params) const;
-  /// One result for each call, in their order; fails as a whole when a batch did not reach the node.
-  Result<std::vector<Result<Json>>> batch(const std::vector<Call>& calls) const;
+  /// One result for each call, in their order; fails as a whole when a batch did not reach the node. With
+  /// `HexResults::AsBytes`, results that are hex may come decoded, as binary values.
+  Result<std::vector<Result<Json>>> batch(const std::vector<Call>& calls,
+                                          HexResults hex = HexResults::AsTexts) const;
 
   /// Nothing when the node has no health endpoint.
   Result<std::optional<NodeHealth>> health() const;
@@ -77,7 +80,7 @@ class Rpc {
 
   Json request_body(std::string_view method, Json params) const;
   /// No results when the node mishandles the batch.
-  Result<std::vector<Result<Json>>> send_together(std::span<const Call> calls) const;
+  Result<std::vector<Result<Json>>> send_together(std::span<const Call> calls, HexResults hex) const;
 
   std::shared_ptr<Shared> shared_;
   std::stop_token stop_;

@@ -115,9 +115,12 @@ platform::Result<Json, FailedTry> reply_in_error(std::string_view label, http::R
 }
 
 platform::Result<Json, FailedTry> reply_in(std::string_view label,
-                                           platform::Result<http::Response, http::Failure> answer) {
+                                           platform::Result<http::Response, http::Failure> answer,
+                                           HexResults hex) {
   http::Response response = TRY(whole_answer(label, std::move(answer)));
   if (response.status >= FIRST_ERROR) return reply_in_error(label, std::move(response));
+  if (hex == HexResults::AsBytes)
+    if (auto replies = read_plain_replies(response.body)) return std::move(*replies);
   return parse_document(std::move(response.body)).map_error([](const platform::Error& why) {
     return FailedTry{error::NodeUnreachable{"bad JSON from the node: " + why.message}};
   });
@@ -145,7 +148,8 @@ Transport::Transport(RpcConfig config, platform::Clock& clock)
       http_once_(http_options(config_, Repeat::WhenBusy)),
       login_(config_) {}
 
-Result<Json> Transport::exchange(const Json& request, Repeat repeat, const std::stop_token& stop) {
+Result<Json> Transport::exchange(const Json& request, Repeat repeat, const std::stop_token& stop,
+                                 HexResults hex) {
   const std::string body = request.dump();
   const bool own_node = config_.mode == NodeMode::OwnNode;
   const bool when_busy = repeat == Repeat::WhenBusy;
@@ -157,7 +161,7 @@ Result<Json> Transport::exchange(const Json& request, Repeat repeat, const std::
     // A node that has restarted has a new cookie.
     if (own_node && answer && answer->status == UNAUTHORIZED && !std::exchange(reread_cookie, true)) continue;
 
-    auto reply = reply_in(config_.describe(), std::move(answer));
+    auto reply = reply_in(config_.describe(), std::move(answer), hex);
     if (reply) return std::move(*reply);
     const FailedTry& failed = reply.error();
     if (own_node || stop.stop_requested() || failed.cause == Cause::Lasting) return fail(failed.error);

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/http.h"
 #include "wallet/rpc/cookie_login.h"
+#include "wallet/rpc/plain_replies.h"
 #include "wallet/rpc/reply.h"
 
 namespace brimlet::rpc {
@@ -25,7 +26,8 @@ class Transport {
   platform::Clock& clock() const { return clock_; }
 
   /// The node's reply to a request or a batch.
-  Result<Json> exchange(const Json& request, Repeat repeat, const std::stop_token& stop);
+  Result<Json> exchange(const Json& request, Repeat repeat, const std::stop_token& stop,
+                        HexResults hex = HexResults::AsTexts);
 
   /// The body of the health endpoint; nothing when there is no such endpoint.
   Result<std::optional<Json>> fetch_health(const std::stop_token& stop) const;

@@ -20,12 +20,16 @@ rpc::Call getblock_request(std::uint64_t height) {
 Result<std::vector<Bytes>> download(const rpc::Rpc& rpc, std::uint64_t first, std::uint64_t last) {
   std::vector<rpc::Call> calls;
   for (std::uint64_t height = first; height <= last; ++height) calls.push_back(getblock_request(height));
-  auto answers = TRY(rpc.batch(calls));
+  auto answers = TRY(rpc.batch(calls, rpc::HexResults::AsBytes));
 
   std::vector<Bytes> blocks;
   for (Result<rpc::Json>& answer : answers) {
-    const rpc::Json hex = TRY(std::move(answer));
-    Bytes bytes = TRY_OR(platform::from_hex(rpc::as_text(hex).value_or("")),
+    rpc::Json block = TRY(std::move(answer));
+    if (block.is_binary()) {
+      blocks.push_back(std::move(block.get_binary()));
+      continue;
+    }
+    Bytes bytes = TRY_OR(platform::from_hex(rpc::as_text(block).value_or("")),
                          error::Internal{fmt::format("getblock {}: bad hex", first + blocks.size())});
     blocks.push_back(std::move(bytes));
   }

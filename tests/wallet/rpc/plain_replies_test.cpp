@@ -1,0 +1,56 @@
+#include "wallet/rpc/plain_replies.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/codec/hex.h"
+#include "tests/support/results.h"
+
+namespace brimlet::rpc {
+namespace {
+
+/// What the full reading gives, with every result that is hex decoded as the quick one decodes it.
+Json read_in_full(std::string_view body) {
+  Json replies = must(platform::json::parse_document(std::string(body)));
+  for (Json& reply : replies)
+    if (const auto bytes = platform::from_hex(as_text(member(reply, "result")).value_or("-")))
+      reply["result"] = Json::binary(*bytes);
+  return replies;
+}
+
+TEST(PlainReplies, ReadPlainBatchesAsTheFullReadingDoes) {
+  for (const std::string_view body : {
+           R"([{"jsonrpc":"2.0","id":7,"result":"00ff"},{"id":0,"error":null,"result":"AbCd"}])",
+           " \r\n[\t{ \"result\" : \"\" , \"id\" : 18446744073709551615 } ]\n",
+           R"([{"id":3}])",
+           "[]",
+       }) {
+    const auto quick = read_plain_replies(body);
+    ASSERT_TRUE(quick.has_value()) << body;
+    EXPECT_EQ(*quick, read_in_full(body)) << body;
+  }
+  const auto decoded = read_plain_replies(R"([{"result":"00ff"}])");
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(static_cast<const Bytes&>(decoded->at(0).at("result").get_binary()), Bytes({0x00, 0xff}));
+}
+
+TEST(PlainReplies, LeaveEveryOtherBodyToTheFullReading) {
+  for (const std::string_view body : {
+           R"([{"id":1,"result":"0\u0030"}])",          // an escape that the full reading decodes
+           R"([{"id":1,"result":"abc"}])",              // an odd number of digits
+           R"([{"id":1,"result":"00","result":"11"}])",  // a member twice
+           R"([{"id":1,"result":5}])",
+           R"([{"id":1,"error":{"code":-8,"message":"no"}}])",
+           R"([{"id":1,"result":"00","extra":1}])",
+           R"([{"id":-1}])", R"([{"id":01}])", R"([{"id":1.0}])", R"([{"id":1e3}])",
+           R"([{"id":18446744073709551616}])",
+           R"([{"jsonrpc":"2.\u0030","id":1}])", "[{\"jsonrpc\":\"\x01\",\"id\":1}]",
+           R"([{"id":1}] x)", R"([{"id":1},])", R"([{}])", R"({"id":1,"result":"00"})",
+           R"([{"id":1,"result":"00")", "",
+       })
+    EXPECT_FALSE(read_plain_replies(body).has_value()) << body;
+}
+
+}  // namespace
+}  // namespace brimlet::rpc
