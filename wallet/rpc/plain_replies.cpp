@@ -107,13 +107,13 @@ std::optional<Json> reply(Cursor& cursor) {
 
 }  // namespace
 
-std::optional<Json> read_plain_replies(std::string_view body) {
+std::optional<Json> read_plain_replies(std::string_view body, std::size_t most) {
   Cursor cursor(body);
   if (!cursor.take('[')) return std::nullopt;
   Json replies = Json::array();
   if (!cursor.take(']')) {
     do {
-      auto next = reply(cursor);
+      auto next = replies.size() < most ? reply(cursor) : std::nullopt;
       if (!next) return std::nullopt;
       replies.push_back(std::move(*next));
     } while (cursor.take(','));

@@ -114,13 +114,14 @@ platform::Result<Json, FailedTry> reply_in_error(std::string_view label, http::R
   }
 }
 
+/// `calls` is how many calls the request holds.
 platform::Result<Json, FailedTry> reply_in(std::string_view label,
                                            platform::Result<http::Response, http::Failure> answer,
-                                           HexResults hex) {
+                                           HexResults hex, std::size_t calls) {
   http::Response response = TRY(whole_answer(label, std::move(answer)));
   if (response.status >= FIRST_ERROR) return reply_in_error(label, std::move(response));
   if (hex == HexResults::AsBytes)
-    if (auto replies = read_plain_replies(response.body)) return std::move(*replies);
+    if (auto replies = read_plain_replies(response.body, calls)) return std::move(*replies);
   return parse_document(std::move(response.body)).map_error([](const platform::Error& why) {
     return FailedTry{error::NodeUnreachable{"bad JSON from the node: " + why.message}};
   });
@@ -161,7 +162,8 @@ Result<Json> Transport::exchange(const Json& request, Repeat repeat, const std::
     // A node that has restarted has a new cookie.
     if (own_node && answer && answer->status == UNAUTHORIZED && !std::exchange(reread_cookie, true)) continue;
 
-    auto reply = reply_in(config_.describe(), std::move(answer), hex);
+    auto reply =
+        reply_in(config_.describe(), std::move(answer), hex, request.is_array() ? request.size() : 1);
     if (reply) return std::move(*reply);
     const FailedTry& failed = reply.error();
     if (own_node || stop.stop_requested() || failed.cause == Cause::Lasting) return fail(failed.error);
