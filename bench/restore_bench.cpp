@@ -1,6 +1,6 @@
 // A whole restore as the user sees it: from "restore_wallet" until the overview shows the funds at the node's
 // tip, through the commands and the sync worker with its passes and saves, over HTTP from a test-node process
-// that shares the two cores.
+// on a core of its own where there is one to spare.
 #include <fmt/core.h>
 
 #include <chrono>
@@ -30,18 +30,19 @@ constexpr const char* PAID = "0.00001000 BLT";
 constexpr auto POLL_EVERY = 20ms;
 constexpr auto LONGEST_RESTORE = 5min;
 
-/// The blocks of foreign traffic, and how often the whole restore is timed.
+/// The blocks of foreign traffic, and how often the whole restore and the floor are timed: the best of three
+/// stands up better than that of two to a machine whose speed wanders.
 template <class Pool>
 struct Chain;
 template <>
 struct Chain<zcash::Orchard> {
   static constexpr std::uint32_t BLOCKS = 10'000;
-  static constexpr int ROUNDS = 2;
+  static constexpr int ROUNDS = 3;
 };
 template <>
 struct Chain<zcash::Sapling> {
   static constexpr std::uint32_t BLOCKS = 5'000;
-  static constexpr int ROUNDS = 2;
+  static constexpr int ROUNDS = 3;
 };
 
 /// An address of the wallet that the test phrase restores.
