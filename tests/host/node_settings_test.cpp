@@ -163,7 +163,12 @@ TEST_F(MisbehavingNodeRoad, FailureOfEveryPassIsShownWithItsReason) {
     SCOPED_TRACE(detail);
     misbehave();
     node_.mine();
-    EXPECT_THAT(host_->overview_at("Sync problem")["sync"]["detail"].get<std::string>(), StartsWith(detail));
+    // A pass that was under way when the settings changed ends with a text of its own before the next tells.
+    test::wait_until(
+        [&] {
+          return host_->overview_at("Sync problem")["sync"]["detail"].get<std::string>().starts_with(detail);
+        },
+        detail);
     node_.clear_faults();
     must(host_->set(own_node_settings(node_)));
     host_->synced_with(node_);
