@@ -64,6 +64,9 @@ class SyncWorker {
   }
 
   Duration apply(wallet::Wallet& wallet, sync::SyncOutcome outcome) {
+    // A pass that asked a node whose settings have been changed since tells nothing of the node in use now,
+    // and is no failure to show: the next pass, with the new settings, runs at once.
+    if (outcome.rpc != wallet.data().rpc) return NO_WAIT;
     const Reach before = Reach::of(wallet);
     const auto result = wallet.finish_sync(std::move(outcome));
     const Reach after = Reach::of(wallet);

@@ -230,6 +230,30 @@ TEST_F(WorkerTest, StoppedWorkerDoesNotApplyItsScanToTheNextWallet) {
   EXPECT_EQ(state_.snapshot.lock()->network, std::nullopt);
 }
 
+TEST_F(WorkerTest, PassForNodeSettingsChangedSinceIsDroppedAndTheNextRunsAtOnce) {
+  const test::TestNode other({.height = 7});
+  state_.wallet.replace(restored("w"));
+  std::binary_semaphore at_node(0);
+  std::binary_semaphore go_on(0);
+  node_.fail(test::TestNode::ANY, test::fault::Before{[&] {
+               at_node.release();
+               go_on.acquire();
+             }},
+             1);
+  WorkerControl control;
+  start(control);
+  at_node.acquire();
+  must((*state_.wallet.lock())->set_rpc_config(other.rpc_config()));
+  go_on.release();
+
+  // Not after the long wait that follows a failure.
+  const auto started = std::chrono::steady_clock::now();
+  test::wait_until([&] { return (*state_.wallet.lock())->height() == 7; }, "a pass against the new node");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  EXPECT_EQ(state_.snapshot.lock()->node.last_error, std::nullopt);
+  control.stop();
+}
+
 TEST_F(WorkerTest, InvalidNodeAddressShowsAsTheLastError) {
   must(install_wallet(state_, with_invalid_node()));
   request_sync_pass_and_wait(state_.worker);
