@@ -2,7 +2,6 @@
 // first payment after an unlock waits for anything that the next one does not.
 #include <fmt/core.h>
 
-#include <fstream>
 #include <thread>
 
 #include "bench/harness.h"
@@ -59,14 +58,6 @@ void measure_poll_while_proving(bench::Report& report) {
                 signing <= MOST_SLOWDOWN * idle || signing < UNNOTICED_MS);
 }
 
-double peak_mib_of_process(pid_t pid) {
-  std::ifstream status(fmt::format("/proc/{}/status", pid));
-  double kib = 0;
-  for (std::string word; status >> word;)
-    if (word == "VmHWM:" && status >> kib) return kib / 1024;
-  return 0;
-}
-
 /// In a program of its own, whose proving key nobody has built yet. The node, which checks the proofs, runs
 /// here and has its keys from the measurement before.
 void measure_first_payment(bench::Report& report) {
@@ -97,7 +88,7 @@ void measure_first_payment(bench::Report& report) {
   const double second = seconds_to_pay();
   report.at_most("first payment to second", first / second, MOST_FIRST_TO_SECOND,
                  fmt::format("send_confirm {:.2f} s against {:.2f} s, the program's peak {:.0f} MiB", first,
-                             second, peak_mib_of_process(program.pid())));
+                             second, bench::status_mib("VmHWM", std::to_string(program.pid()))));
 }
 
 }  // namespace

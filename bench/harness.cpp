@@ -36,15 +36,16 @@ void forget_peak_memory() {
   platform::invariant(control.put(RESET_PEAK).flush().good(), "cannot reset the peak memory");
 }
 
-double peak_mib() {
-  std::ifstream status("/proc/self/status");
+}  // namespace
+
+double status_mib(std::string_view field, std::string_view process) {
+  std::ifstream status(fmt::format("/proc/{}/status", process));
+  const std::string label = fmt::format("{}:", field);
   double kib = 0;
   for (std::string word; status >> word;)
-    if (word == "VmHWM:" && status >> kib) return kib / 1024;
-  platform::panic("cannot read the peak memory");
+    if (word == label && status >> kib) return kib / 1024;
+  platform::panic(fmt::format("cannot read {} of process {}", field, process));
 }
-
-}  // namespace
 
 std::optional<int> spare_core() { return spare; }
 
@@ -72,7 +73,7 @@ double median(std::vector<double> samples) {
 double peak_mib_of(const std::function<void()>& work) {
   forget_peak_memory();
   work();
-  return peak_mib();
+  return status_mib("VmHWM");
 }
 
 }  // namespace bench

@@ -38,5 +38,7 @@ double median(std::vector<double> samples);
 
 /// The most memory that the process held while `work` ran, in MiB.
 double peak_mib_of(const std::function<void()>& work);
+/// A figure of memory that the kernel keeps of a process, such as "VmHWM" (its peak) or "VmRSS", in MiB.
+double status_mib(std::string_view field, std::string_view process = "self");
 
 }  // namespace bench

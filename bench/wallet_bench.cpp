@@ -3,8 +3,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-
 #include "bench/harness.h"
 #include "platform/codec/hex.h"
 #include "platform/crypto/random.h"
@@ -25,14 +23,6 @@ constexpr int HISTORY_ROUNDS = 31;
 constexpr std::size_t SHORT_HISTORY = 500;
 constexpr std::size_t LONG_HISTORY = 5'000;
 
-double resident_mib() {
-  std::ifstream status("/proc/self/status");
-  double kib = 0;
-  for (std::string word; status >> word;)
-    if (word == "VmRSS:" && status >> kib) return kib / 1024;
-  return 0;
-}
-
 /// What building the key costs, in a child process: this one's first payment must still build it. Before any
 /// thread starts, which makes the fork safe.
 void measure_proving_key(Report& report) {
@@ -45,7 +35,7 @@ void measure_proving_key(Report& report) {
   const pid_t child = fork();
   invariant(child >= 0, "cannot fork");
   if (child == 0) {
-    const double before = resident_mib();
+    const double before = status_mib("VmRSS");
     const double peak = peak_mib_of([&] {
       cost.seconds = seconds_of([] { must(zcash::build_orchard_proving_key(consensus_id(Branch::Nu6_2))); });
     });
