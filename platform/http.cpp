@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/json/document.h"
 #include "platform/panic.h"
 #include "platform/secret.h"
 
@@ -15,8 +16,6 @@ namespace {
 constexpr long MAX_REDIRECTS = 5;
 constexpr long RECEIVE_BUFFER_BYTES = 256L * 1024;
 constexpr std::size_t MAX_HEADER_BYTES = 256UL * 1024;
-/// What a JSON parser that reads in place may read past the end of the text.
-constexpr std::size_t PARSER_PADDING = 64;
 /// Well above a batch of full blocks.
 constexpr std::size_t MOST_RESERVED_BYTES = std::size_t{16} << 20;
 /// libcurl refuses a time-out whose milliseconds overflow an int.
@@ -124,7 +123,7 @@ class Transfer {
       return;
     const auto length = std::min({static_cast<std::uint64_t>(announced), std::uint64_t{max_body_bytes_},
                                   std::uint64_t{MOST_RESERVED_BYTES}});
-    response_.body.reserve(length + PARSER_PADDING);
+    response_.body.reserve(length + json::PARSER_PADDING);
   }
 
   /// libcurl keeps every header, and has no bound of its own on those that follow a chunked body.

@@ -11,6 +11,8 @@ namespace {
 
 namespace dom = simdjson::dom;
 
+static_assert(PARSER_PADDING >= simdjson::SIMDJSON_PADDING);
+
 constexpr std::size_t MAX_DEPTH = 128;
 /// Two bytes of text can be a value that takes fifty times as much memory to hold.
 constexpr std::size_t MAX_VALUES = 8'000'000;
@@ -58,7 +60,7 @@ Document copy(dom::element element) {
 Result<Document> parse_document(std::string text) {
   if (has_too_many_values(text)) return fail(Error{"The JSON document has too many values"});
   // With room behind the text the parser reads it in place.
-  text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+  text.reserve(text.size() + PARSER_PADDING);
   dom::parser parser;
   dom::element root;
   simdjson::error_code error = parser.allocate(text.size(), MAX_DEPTH);

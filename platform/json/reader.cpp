@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/json/document.h"
 #include "platform/json/escapes.h"
 #include "platform/text.h"
 
@@ -24,9 +25,6 @@ constexpr const char* TRAILING_CHARACTERS = "trailing characters";
 
 bool is_digit(char character) { return character >= '0' && character <= '9'; }
 bool starts_number(char character) { return is_digit(character) || character == '-'; }
-bool is_blank(char character) {
-  return character == ' ' || character == '\t' || character == '\n' || character == '\r';
-}
 
 bool is_high_surrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low_surrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }

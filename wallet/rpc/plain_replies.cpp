@@ -69,8 +69,7 @@ class Cursor {
 
  private:
   void skip_space() {
-    const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!rest_.empty() && is_space(rest_.front())) rest_.remove_prefix(1);
+    while (!rest_.empty() && platform::json::is_blank(rest_.front())) rest_.remove_prefix(1);
   }
 
   std::string_view rest_;
