@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz/target.h"
-#include "platform/codec/hex.h"
 #include "platform/text.h"
+#include "tests/support/hex_results.h"
 #include "wallet/rpc/client.h"
 #include "wallet/rpc/plain_replies.h"
 #include "wallet/sync/node_check.h"
@@ -15,19 +15,12 @@ namespace {
 
 using namespace brimlet;
 
-/// The full reading's replies with each result that is hex decoded, as the quick reading gives them.
-rpc::Json with_bytes(rpc::Json replies) {
-  for (rpc::Json& reply : replies)
-    if (const auto bytes = platform::from_hex(rpc::as_text(rpc::member(reply, "result")).value_or("-")))
-      reply["result"] = rpc::Json::binary(*bytes);
-  return replies;
-}
-
 void run(std::string_view input) {
   invariant(platform::is_utf8(rpc::body_excerpt(input)), "an excerpt can be shown");
   const auto document = platform::json::parse_document(std::string(input));
   if (const auto plain = rpc::read_plain_replies(input, rpc::MAX_BATCH_CALLS))
-    invariant(document && with_bytes(*document) == *plain, "the quick reading agrees with the full one");
+    invariant(document && test::with_hex_results_decoded(*document) == *plain,
+              "the quick reading agrees with the full one");
   if (!document) return;
 
   const auto result = rpc::decode_rpc_reply(*document);

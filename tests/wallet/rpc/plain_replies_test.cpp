@@ -4,19 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/codec/hex.h"
+#include "tests/support/hex_results.h"
 #include "tests/support/results.h"
 
 namespace brimlet::rpc {
 namespace {
 
-/// What the full reading gives, with every result that is hex decoded as the quick one decodes it.
 Json read_in_full(std::string_view body) {
-  Json replies = must(platform::json::parse_document(std::string(body)));
-  for (Json& reply : replies)
-    if (const auto bytes = platform::from_hex(as_text(member(reply, "result")).value_or("-")))
-      reply["result"] = Json::binary(*bytes);
-  return replies;
+  return test::with_hex_results_decoded(must(platform::json::parse_document(std::string(body))));
 }
 
 TEST(PlainReplies, ReadPlainBatchesAsTheFullReadingDoes) {
