@@ -29,8 +29,11 @@ class SyncWorker {
   Duration run_pass() {
     auto job = begin();
     if (!job) return job.error();
-    return finish(std::move(*job).run(SCAN_BUDGET, state_.clock, self_.stop_token()));
+    return finish(std::move(*job).run(SCAN_BUDGET, state_.clock, self_.stop_token(), &scan_ahead_));
   }
+
+  /// What the scan runs ahead is of use only to a pass that follows at once.
+  void drop_scan_ahead() { scan_ahead_.clear(); }
 
  private:
   /// The stop is tested with the lock held: the slot of a stopped worker may hold the next wallet already.
@@ -83,6 +86,8 @@ class SyncWorker {
   app::AppState& state_;
   WorkerHandle& self_;
   PassRecord record_;
+  /// Fetches and decrypts on while this thread finishes one pass and begins the next.
+  sapling::ScanAhead scan_ahead_;
 };
 
 }  // namespace
@@ -100,6 +105,7 @@ void sync_worker_loop(app::AppState& state, WorkerHandle& self) {
       if (const auto snapshot = state.snapshot.lock(); !self.stopped())
         snapshot->node.last_error = commands::INTERNAL_ERROR;
     }
+    if (wait != NO_WAIT) worker.drop_scan_ahead();
     self.finish_pass();
     if (wait != NO_WAIT) self.wait(wait);
   }

@@ -1,5 +1,9 @@
 #include "wallet/sapling/scan.h"
 
+#include <atomic>
+#include <memory>
+#include <utility>
+
 #include "platform/codec/hex.h"
 #include "platform/producer.h"
 #include "wallet/sapling/context.h"
@@ -20,6 +24,7 @@ constexpr std::size_t OUTPUTS_IN_GROUP = 400;
 /// Blocks that were decrypted together.
 struct DecryptedGroup : BlockBatch {
   OpenedOutputs opened;
+  std::size_t applied = 0;  ///< How many of the blocks have been applied.
 };
 
 /// Takes blocks off the front of `batch` until they have enough outputs. Its failure goes with the last.
@@ -72,35 +77,122 @@ struct Pass {
   }
 };
 
-/// Applies blocks in their order, and says whether the pass goes on after them.
-Result<bool> apply_blocks(Pass& pass, ScanContext& context, const DecryptedGroup& group) {
-  for (const ParsedBlock& block : group.blocks) {
-    // The chain has forked since the pass began; the next pass rolls back.
-    if (platform::to_reversed_hex(block.previous_hash) != context.block_hash) return false;
+}  // namespace
+
+/// Fetches and decrypts the blocks of a range on threads of its own, ahead of the thread that applies them.
+/// It holds copies of the client and the keys, so that it can outlive the pass that started it.
+class ScanPipeline {
+ public:
+  ScanPipeline(const Pass& pass, std::uint32_t first)
+      : rpc_(pass.rpc),
+        keys_(pass.keys),
+        last_(pass.node_tip),
+        resumes_at_(first),
+        fetcher_(first, last_),
+        fetched_(BATCHES_FETCHED_AHEAD,
+                 [this](const std::stop_token& stop) {
+                   auto batch = fetcher_.fetch_blocks(rpc_.stopped_by(stop));
+                   if (batch && batch->failure) failed_ = true;
+                   return batch;
+                 }),
+        decrypted_(GROUPS_DECRYPTED_AHEAD, Decrypter(fetched_, keys_)) {}
+  ScanPipeline(const ScanPipeline&) = delete;
+  ScanPipeline& operator=(const ScanPipeline&) = delete;
+  ~ScanPipeline() = default;
+
+  /// Whether it goes on where `pass` does, with the same node and keys, and ends no higher than its tip.
+  bool fits(const Pass& pass, std::uint32_t first) const {
+    return resumes_at_ == first && last_ <= pass.node_tip && !failed_ && rpc_.config() == pass.rpc.config() &&
+           &rpc_.clock() == &pass.rpc.clock() && keys_ == pass.keys;
+  }
+
+  std::uint32_t last() const { return last_; }
+  /// Once fetching has failed, what runs ahead is not kept for a later pass, which asks the node again.
+  bool failed() const { return failed_; }
+
+  /// The group that holds the next block to apply; nothing at the end, or once `stop` is requested.
+  DecryptedGroup* next_group(const std::stop_token& stop) {
+    if (!current_ || current_->applied == current_->blocks.size()) current_ = decrypted_.next(stop);
+    return current_ ? &*current_ : nullptr;
+  }
+
+  /// Where the next pass goes on.
+  void resume_at(std::uint32_t height) { resumes_at_ = height; }
+
+ private:
+  const rpc::Rpc rpc_;
+  const viewkey::ViewingKeys keys_;
+  const std::uint32_t last_;
+  std::uint32_t resumes_at_;
+  std::atomic<bool> failed_ = false;
+  BlockFetcher fetcher_;
+  std::optional<DecryptedGroup> current_;
+  // Last, so that their threads are stopped and joined while what they use still stands.
+  platform::Producer<BlockBatch> fetched_;
+  platform::Producer<DecryptedGroup> decrypted_;
+};
+
+ScanAhead::ScanAhead() = default;
+ScanAhead::ScanAhead(ScanAhead&&) noexcept = default;
+ScanAhead& ScanAhead::operator=(ScanAhead&&) noexcept = default;
+ScanAhead::~ScanAhead() = default;
+
+void ScanAhead::clear() { pipeline_.reset(); }
+
+std::unique_ptr<ScanPipeline> ScanAhead::take() { return std::move(pipeline_); }
+
+void ScanAhead::keep(std::unique_ptr<ScanPipeline> pipeline) { pipeline_ = std::move(pipeline); }
+
+namespace {
+
+enum class Applied {
+  All,
+  Forked,  ///< The chain has forked since the blocks were fetched; the next pass rolls back.
+  Ended,   ///< The pass has used up its budget or been told to stop.
+};
+
+/// Applies the group's blocks that are left, in their order.
+Result<Applied> apply_blocks(Pass& pass, ScanContext& context, DecryptedGroup& group) {
+  while (group.applied < group.blocks.size()) {
+    const ParsedBlock& block = group.blocks[group.applied];
+    if (platform::to_reversed_hex(block.previous_hash) != context.block_hash) return Applied::Forked;
     pass.outcome.notes_found += TRY(scan_block(context, pass.network, pass.keys, block, group.opened));
+    ++group.applied;
     pass.progress.scanned = context.height;
     if (pass.node_tip - context.height <= MAX_REORG_DEPTH) checkpoint(context, pass.state);
-    if (pass.should_end()) return false;
+    if (pass.should_end()) return Applied::Ended;
   }
-  return true;
+  return Applied::All;
 }
 
 /// Scans on from the state's tip in three stages that overlap: fetching, trial decryption, and on this thread
-/// applying. The last block applied becomes the tip, also when the next one cannot be had.
-Result<void> scan_blocks(Pass& pass) {
+/// applying. The last block applied becomes the tip, also when the next one cannot be had. A pass that ends
+/// on its budget leaves its pipeline running in `ahead`, for the next pass to go on with.
+Result<void> scan_blocks(Pass& pass, std::unique_ptr<ScanPipeline>& ahead) {
   ScanContext context = TRY(ScanContext::resume(*pass.state.tip, pass.keys));
-  BlockFetcher fetcher(context.height + 1, pass.node_tip);
-  platform::Producer<BlockBatch> fetched(BATCHES_FETCHED_AHEAD, [&](const std::stop_token& stop) {
-    return fetcher.fetch_blocks(pass.rpc.stopped_by(stop));
-  });
-  platform::Producer<DecryptedGroup> decrypted(GROUPS_DECRYPTED_AHEAD, Decrypter(fetched, pass.keys));
+  std::unique_ptr<ScanPipeline> pipeline = std::exchange(ahead, nullptr);
+  if (!pipeline || !pipeline->fits(pass, context.height + 1))
+    pipeline = std::make_unique<ScanPipeline>(pass, context.height + 1);
 
+  const std::stop_token& stop = pass.rpc.stop_token();
   std::optional<WalletError> failure;
-  while (const auto group = decrypted.next(pass.rpc.stop_token())) {
-    if (!TRY(apply_blocks(pass, context, *group))) break;
-    failure = group->failure;
+  Applied applied = Applied::All;
+  while (applied == Applied::All && !failure) {
+    DecryptedGroup* group = pipeline->next_group(stop);
+    if (!group) {
+      // One carried over from the pass before may end short of the node's tip.
+      if (stop.stop_requested() || pipeline->last() >= pass.node_tip) break;
+      pipeline = std::make_unique<ScanPipeline>(pass, context.height + 1);
+      continue;
+    }
+    applied = TRY(apply_blocks(pass, context, *group));
+    if (applied == Applied::All) failure = group->failure;
   }
   if (context.checkpoint_height != context.height) checkpoint(context, pass.state);
+  if (applied == Applied::Ended && !stop.stop_requested() && !pipeline->failed()) {
+    pipeline->resume_at(context.height + 1);
+    ahead = std::move(pipeline);
+  }
   if (failure) return fail(*failure);
   return {};
 }
@@ -109,7 +201,8 @@ Result<void> scan_blocks(Pass& pass) {
 
 Result<ScanOutcome> scan_view(SaplingState& state, Network network, const viewkey::ViewingKeys& keys,
                               const rpc::Rpc& rpc, std::uint32_t node_tip, ScanProgress& progress,
-                              std::optional<platform::Duration> budget) {
+                              std::optional<platform::Duration> budget, ScanAhead* ahead) {
+  std::unique_ptr<ScanPipeline> pipeline = ahead ? ahead->take() : nullptr;
   Pass pass{state, network, keys, rpc, node_tip, progress, rpc.clock().now(), budget};
   progress.target = node_tip;
 
@@ -119,7 +212,10 @@ Result<ScanOutcome> scan_view(SaplingState& state, Network network, const viewke
     return fail(error::Internal{"the scan state has no Orchard tree; rescan from the birthday"});
   progress.scanned = state.tip->height;
 
-  if (state.tip->height < node_tip) TRY(scan_blocks(pass));
+  if (state.tip->height < node_tip) {
+    TRY(scan_blocks(pass, pipeline));
+    if (ahead) ahead->keep(std::move(pipeline));
+  }
   outcome.scanned_to = state.tip->height;
   outcome.reached_tip = outcome.scanned_to == node_tip;
   return outcome;

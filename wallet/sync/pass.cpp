@@ -32,7 +32,7 @@ void rebroadcast(const rpc::Rpc& rpc, std::span<const SyncJob::Pending> pending,
 }  // namespace
 
 SyncOutcome SyncJob::run(std::optional<platform::Duration> scan_budget, platform::Clock& clock,
-                         const std::stop_token& stop) && {
+                         const std::stop_token& stop, sapling::ScanAhead* scan_ahead) && {
   const Result<rpc::Rpc> client = rpc::Rpc::create(rpc, clock, stop);
   SyncOutcome outcome{
       .rpc = rpc,
@@ -46,8 +46,8 @@ SyncOutcome SyncJob::run(std::optional<platform::Duration> scan_budget, platform
   if (!pending.empty()) {
     if (const auto txids = client->raw_mempool()) outcome.mempool.emplace(txids->begin(), txids->end());
   }
-  outcome.scan =
-      sapling::scan_view(outcome.sapling, network, keys, *client, tip, *scan_progress, scan_budget);
+  outcome.scan = sapling::scan_view(outcome.sapling, network, keys, *client, tip, *scan_progress, scan_budget,
+                                    scan_ahead);
   rebroadcast(*client, pending, outcome);
   return outcome;
 }

@@ -73,9 +73,10 @@ struct SyncJob {
   /// Checks the node, fetches the transparent history and the mempool, scans blocks for at most about
   /// `scan_budget`, and sends again what has dropped out of the node. Every failure is inside the outcome.
   /// When `stop` is requested it returns promptly, with what it has, even from a request or a back-off.
-  /// A panic on one of the scan's threads, or a failure to start one, is thrown on the caller's.
+  /// A panic on one of the scan's threads, or a failure to start one, is thrown on the caller's. With
+  /// `scan_ahead`, the scan goes on with what the pass before left running there, and leaves its own.
   SyncOutcome run(std::optional<platform::Duration> scan_budget, platform::Clock& clock,
-                  const std::stop_token& stop = {}) &&;
+                  const std::stop_token& stop = {}, sapling::ScanAhead* scan_ahead = nullptr) &&;
 };
 
 }  // namespace brimlet::sync

@@ -18,6 +18,8 @@ template <class Pool>
 struct ScopedIvk {
   Scope scope;
   zcash::IncomingViewingKey<Pool> key;
+
+  friend bool operator==(const ScopedIvk&, const ScopedIvk&) = default;
 };
 
 struct ScopedIndex {
@@ -49,6 +51,8 @@ class PoolKeys {
     return {full_->ovk(Scope::External), full_->ovk(Scope::Internal)};
   }
 
+  friend bool operator==(const PoolKeys&, const PoolKeys&) = default;
+
  private:
   std::optional<zcash::FullViewingKey<Pool>> full_;
   std::vector<ScopedIvk<Pool>> ivks_;  ///< Derived once, since each costs curve arithmetic.
@@ -57,6 +61,8 @@ class PoolKeys {
 struct ViewingKeys {
   PoolKeys<Sapling> sapling;
   PoolKeys<Orchard> orchard;
+
+  friend bool operator==(const ViewingKeys&, const ViewingKeys&) = default;
 
   /// For code that serves both pools.
   template <class Pool>

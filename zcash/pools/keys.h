@@ -70,6 +70,8 @@ class IncomingViewingKey {
   /// Nothing for an address of another key.
   std::optional<DiversifierIndex> index_of(const Address<Pool>& address) const;
 
+  friend bool operator==(const IncomingViewingKey&, const IncomingViewingKey&) = default;
+
  private:
   friend bridge::Access;
   explicit IncomingViewingKey(const Encoding& bytes) : bytes_(bytes) {}
@@ -94,6 +96,8 @@ class FullViewingKey {
   Address<Pool> change_address() const;
   /// Nothing for an address of another account.
   std::optional<Scope> scope_of(const Address<Pool>& address) const;
+
+  friend bool operator==(const FullViewingKey&, const FullViewingKey&) = default;
 
  private:
   friend bridge::Access;

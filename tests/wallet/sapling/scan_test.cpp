@@ -312,6 +312,50 @@ TEST_F(Scan, EndsWithoutAnErrorWhenTheChainForksUnderIt) {
   EXPECT_EQ(state.tip->block_hash, node.block_hash(30));
 }
 
+TEST_F(Scan, APassGoesOnWithWhatThePassBeforeFetchedAhead) {
+  node.mine(60);
+  node.fund(account.address_text<Orchard>(), 1);
+  node.mine(59);
+  ScanAhead ahead;
+  std::size_t passes = 0;
+  for (; !must(scan_view(state, Network::Regtest, keys, client(), 120, progress, platform::Duration::zero(),
+                         &ahead))
+              .reached_tip;
+       ++passes)
+    continue;
+  EXPECT_EQ(passes, 119U);  // A pass for each block, each of them fetched once.
+  EXPECT_EQ(node.calls("getblock"), 120U);
+  ASSERT_EQ(state.tip->orchard_notes.size(), 1U);
+  EXPECT_EQ(state.tip->orchard_notes[0].height, 61U);
+  EXPECT_EQ(state.tip->block_hash, node.block_hash(120));
+}
+
+TEST_F(Scan, UndoesWhatItFetchedAheadOfAForkAndThenDropsIt) {
+  node.mine(26);
+  node.fund(account.address_text<Orchard>(), 1);  // Block 27, which the fork takes away.
+  node.mine(3);
+  ScanAhead ahead;
+  const auto pass = [&] {
+    return must(scan_view(state, Network::Regtest, keys, client(), node.height(), progress,
+                          platform::Duration::zero(), &ahead));
+  };
+  for (int i = 0; i < 25; ++i) pass();
+  ASSERT_EQ(state.tip->height, 25U);
+
+  // Ahead of the tip, blocks 26 to 30 were fetched before the fork, and 26 is all that it leaves of them.
+  node.fork(4, 6);
+  node.fund(account.address_text<Orchard>(), 2);
+  std::vector<std::uint32_t> rolled_back_from;
+  for (ScanOutcome outcome; !outcome.reached_tip;) {
+    outcome = pass();
+    if (outcome.rolled_back_from) rolled_back_from.push_back(*outcome.rolled_back_from);
+  }
+  EXPECT_THAT(rolled_back_from, ElementsAre(27U));
+  EXPECT_EQ(state.tip->block_hash, node.block_hash(33));
+  ASSERT_EQ(state.tip->orchard_notes.size(), 1U);
+  EXPECT_EQ(state.tip->orchard_notes[0].value, 2U);
+}
+
 TEST_F(Scan, EndsWithTheBlockThatUsesUpTheBudgetAndDoesNotWaitForMore) {
   using std::chrono::seconds;
   node.mine(100);
