@@ -57,19 +57,24 @@ class SyncWorker {
   }
 
   Duration finish(sync::SyncOutcome outcome) {
+    sapling::ScanAhead dropped;  // Stopped only once the wallet's lock has been let go.
     while (!self_.stopped()) {
       const auto slot = app::lock_wallet_with_deadline(state_, RELOCK_DEADLINE);
       if (!slot) continue;
       if (!is_own_wallet(*slot)) break;
-      return apply((*slot)->value(), std::move(outcome));
+      return apply((*slot)->value(), std::move(outcome), dropped);
     }
     return SHORT_WAIT;
   }
 
-  Duration apply(wallet::Wallet& wallet, sync::SyncOutcome outcome) {
+  Duration apply(wallet::Wallet& wallet, sync::SyncOutcome outcome, sapling::ScanAhead& dropped) {
     // A pass that asked a node whose settings have been changed since tells nothing of the node in use now,
-    // and is no failure to show: the next pass, with the new settings, runs at once.
-    if (outcome.rpc != wallet.data().rpc) return NO_WAIT;
+    // and is no failure to show: the next pass, with the new settings, runs at once. What its scan runs
+    // ahead would go on asking the node that was left.
+    if (outcome.rpc != wallet.data().rpc) {
+      dropped = std::move(scan_ahead_);
+      return NO_WAIT;
+    }
     const Reach before = Reach::of(wallet);
     const auto result = wallet.finish_sync(std::move(outcome));
     const Reach after = Reach::of(wallet);

@@ -100,7 +100,9 @@ class ScanPipeline {
   ScanPipeline& operator=(const ScanPipeline&) = delete;
   ~ScanPipeline() = default;
 
-  /// Whether it goes on where `pass` does, with the same node and keys, and ends no higher than its tip.
+  /// Whether it goes on where `pass` does, with the same node and keys, and ends no higher than its tip. Its
+  /// blocks may still be of a branch that the node has left since; the chain check finds them out, and the
+  /// next pass rolls them back.
   bool fits(const Pass& pass, std::uint32_t first) const {
     return resumes_at_ == first && last_ <= pass.node_tip && !failed_ && rpc_.config() == pass.rpc.config() &&
            &rpc_.clock() == &pass.rpc.clock() && keys_ == pass.keys;
@@ -171,8 +173,12 @@ Result<Applied> apply_blocks(Pass& pass, ScanContext& context, DecryptedGroup& g
 Result<void> scan_blocks(Pass& pass, std::unique_ptr<ScanPipeline>& ahead) {
   ScanContext context = TRY(ScanContext::resume(*pass.state.tip, pass.keys));
   std::unique_ptr<ScanPipeline> pipeline = std::exchange(ahead, nullptr);
-  if (!pipeline || !pipeline->fits(pass, context.height + 1))
+  // Each is dropped before the next starts, which holds what it fetched and decrypted.
+  const auto start_anew = [&] {
+    pipeline.reset();
     pipeline = std::make_unique<ScanPipeline>(pass, context.height + 1);
+  };
+  if (!pipeline || !pipeline->fits(pass, context.height + 1)) start_anew();
 
   const std::stop_token& stop = pass.rpc.stop_token();
   std::optional<WalletError> failure;
@@ -182,14 +188,15 @@ Result<void> scan_blocks(Pass& pass, std::unique_ptr<ScanPipeline>& ahead) {
     if (!group) {
       // One carried over from the pass before may end short of the node's tip.
       if (stop.stop_requested() || pipeline->last() >= pass.node_tip) break;
-      pipeline = std::make_unique<ScanPipeline>(pass, context.height + 1);
+      start_anew();
       continue;
     }
     applied = TRY(apply_blocks(pass, context, *group));
     if (applied == Applied::All) failure = group->failure;
   }
   if (context.checkpoint_height != context.height) checkpoint(context, pass.state);
-  if (applied == Applied::Ended && !stop.stop_requested() && !pipeline->failed()) {
+  const bool has_more = context.height < pipeline->last() && !pipeline->failed();
+  if (applied == Applied::Ended && has_more && !stop.stop_requested()) {
     pipeline->resume_at(context.height + 1);
     ahead = std::move(pipeline);
   }

@@ -1,5 +1,7 @@
 #include "wallet/sapling/scan.h"
 
+#include <thread>
+
 #include "platform/codec/hex.h"
 #include "tests/node/unproven.h"
 #include "tests/support/pool_account.h"
@@ -312,48 +314,103 @@ TEST_F(Scan, EndsWithoutAnErrorWhenTheChainForksUnderIt) {
   EXPECT_EQ(state.tip->block_hash, node.block_hash(30));
 }
 
-TEST_F(Scan, APassGoesOnWithWhatThePassBeforeFetchedAhead) {
+/// Passes with what each leaves running ahead for the next.
+class ScanAheadTest : public Scan {
+ protected:
+  Result<ScanOutcome> pass(std::optional<platform::Duration> budget = platform::Duration::zero()) {
+    return scan_view(state, Network::Regtest, keys, client(), node.height(), progress, budget, &ahead);
+  }
+
+  /// Leaves the wallet at block 25 of 30, and then forks the chain at 27. Of the blocks fetched ahead, 26 is
+  /// all that the fork leaves, and 27 paid the wallet.
+  void fork_ahead_of_the_tip() {
+    node.mine(26);
+    node.fund(account.address_text<Orchard>(), 1);
+    node.mine(3);
+    for (int i = 0; i < 25; ++i) must(pass());
+    ASSERT_EQ(state.tip->height, 25U);
+    node.fork(4, 6);
+    node.fund(account.address_text<Orchard>(), 2);
+  }
+
+  void expect_only_the_second_payment() {
+    EXPECT_EQ(state.tip->block_hash, node.block_hash(33));
+    ASSERT_EQ(state.tip->orchard_notes.size(), 1U);
+    EXPECT_EQ(state.tip->orchard_notes[0].value, 2U);
+  }
+
+  ScanAhead ahead;
+};
+
+TEST_F(ScanAheadTest, APassGoesOnWithWhatThePassBeforeFetchedAhead) {
   node.mine(60);
   node.fund(account.address_text<Orchard>(), 1);
   node.mine(59);
-  ScanAhead ahead;
-  std::size_t passes = 0;
-  for (; !must(scan_view(state, Network::Regtest, keys, client(), 120, progress, platform::Duration::zero(),
-                         &ahead))
-              .reached_tip;
-       ++passes)
-    continue;
-  EXPECT_EQ(passes, 119U);  // A pass for each block, each of them fetched once.
-  EXPECT_EQ(node.calls("getblock"), 120U);
+  for (int i = 0; i < 80; ++i) EXPECT_EQ(must(pass()).scanned_to, i + 1U);
+
+  // The node's tip has grown past the end of what runs ahead.
+  node.mine(10);
+  EXPECT_TRUE(must(pass(std::nullopt)).reached_tip);
+  EXPECT_EQ(node.calls("getblock"), 130U);  // Each block once.
   ASSERT_EQ(state.tip->orchard_notes.size(), 1U);
   EXPECT_EQ(state.tip->orchard_notes[0].height, 61U);
-  EXPECT_EQ(state.tip->block_hash, node.block_hash(120));
 }
 
-TEST_F(Scan, UndoesWhatItFetchedAheadOfAForkAndThenDropsIt) {
-  node.mine(26);
-  node.fund(account.address_text<Orchard>(), 1);  // Block 27, which the fork takes away.
-  node.mine(3);
-  ScanAhead ahead;
-  const auto pass = [&] {
-    return must(scan_view(state, Network::Regtest, keys, client(), node.height(), progress,
-                          platform::Duration::zero(), &ahead));
-  };
-  for (int i = 0; i < 25; ++i) pass();
-  ASSERT_EQ(state.tip->height, 25U);
-
-  // Ahead of the tip, blocks 26 to 30 were fetched before the fork, and 26 is all that it leaves of them.
-  node.fork(4, 6);
-  node.fund(account.address_text<Orchard>(), 2);
+TEST_F(ScanAheadTest, UndoesWhatItFetchedAheadOfAForkAndThenDropsIt) {
+  fork_ahead_of_the_tip();
   std::vector<std::uint32_t> rolled_back_from;
   for (ScanOutcome outcome; !outcome.reached_tip;) {
-    outcome = pass();
+    const std::uint32_t before = state.tip->height;
+    outcome = must(pass());
     if (outcome.rolled_back_from) rolled_back_from.push_back(*outcome.rolled_back_from);
+    // Back to 26 and one block on: the blocks fetched after 27 are of no use any more.
+    EXPECT_EQ(outcome.scanned_to, outcome.rolled_back_from ? 27U : before + 1);
   }
   EXPECT_THAT(rolled_back_from, ElementsAre(27U));
-  EXPECT_EQ(state.tip->block_hash, node.block_hash(33));
-  ASSERT_EQ(state.tip->orchard_notes.size(), 1U);
-  EXPECT_EQ(state.tip->orchard_notes[0].value, 2U);
+  expect_only_the_second_payment();
+}
+
+TEST_F(ScanAheadTest, AWholePassEndsWhereBlocksFetchedAheadOfAForkStopLinking) {
+  fork_ahead_of_the_tip();
+  const ScanOutcome carried = must(pass(std::nullopt));
+  EXPECT_EQ(carried.scanned_to, 30U);  // Block 31 is of the new chain.
+  EXPECT_FALSE(carried.reached_tip);
+  const ScanOutcome next = must(pass(std::nullopt));
+  EXPECT_EQ(next.rolled_back_from, 30U);
+  EXPECT_TRUE(next.reached_tip);
+  expect_only_the_second_payment();
+}
+
+TEST_F(ScanAheadTest, AsksTheNodeAgainWhereFetchingAheadFailed) {
+  node.mine(60);
+  node.fail("getblock", RpcError{-8, "busy"}, 1, 24);
+  while (!must(pass()).reached_tip) continue;
+  EXPECT_EQ(state.tip->block_hash, node.block_hash(60));
+}
+
+TEST_F(ScanAheadTest, DecryptsAgainForOtherKeys) {
+  node.mine(3);
+  node.fund(account.address_text<Orchard>(), 1);
+  node.inject(test::unproven_transaction<Orchard>({{account.address<Orchard>(Scope::Internal), 7}}));
+  node.mine(10);
+  const viewkey::ViewingKeys full = keys;
+  keys = {.sapling = full.sapling_ivks()[0].key, .orchard = full.orchard_ivks()[0].key};
+  must(pass());
+  keys = full;
+  EXPECT_TRUE(must(pass(std::nullopt)).reached_tip);
+  EXPECT_EQ(state.tip->orchard_notes.size(), 2U);  // The internal one is beyond an incoming key.
+}
+
+TEST_F(ScanAheadTest, IsDroppedWithoutWaitingForASilentNode) {
+  node.mine(100);
+  node.fail("getblock", Silence{}, 1, 1);
+  rpc::RpcConfig patient = node.rpc_config();
+  patient.timeout_secs = 3600;
+  must(scan_view(state, Network::Regtest, keys, must(rpc::Rpc::create(patient, clock)), 100, progress,
+                 platform::Duration::zero(), &ahead));
+  EXPECT_EQ(state.tip->height, 1U);
+  while (node.calls("getblock") < 21) std::this_thread::yield();
+  ahead.clear();  // Would hang for the time-out.
 }
 
 TEST_F(Scan, EndsWithTheBlockThatUsesUpTheBudgetAndDoesNotWaitForMore) {
