@@ -29,8 +29,12 @@ ByteView tag_of(const EncryptedNote& note) {
   return ByteView(note.enc_ciphertext).subspan(COMPACT_SIZE + MEMO_SIZE);
 }
 
+platform::Blake2b hasher(std::string_view tag) {
+  return platform::Blake2b(sizeof(Bytes32), platform::bytes_of(tag));
+}
+
 Bytes32 hash(std::string_view tag, const ByteWriter& content) {
-  return platform::Blake2b(sizeof(Bytes32), platform::bytes_of(tag)).update(content.bytes()).finish<32>();
+  return hasher(tag).update(content.bytes()).finish<32>();
 }
 
 template <class... Fields>
@@ -81,16 +85,16 @@ Bytes32 spends_digest(std::span<const SaplingSpend> spends, TxFormat format) {
 Bytes32 outputs_digest(std::span<const SaplingOutput> outputs) {
   constexpr std::string_view TAG = "ZTxIdSOutputHash";
   if (outputs.empty()) return hash_of(TAG);
-  ByteWriter compact;
-  ByteWriter memos;
-  ByteWriter rest;
+  // Hashed as they are read: the memos alone are half a kilobyte an output.
+  platform::Blake2b compact = hasher("ZTxIdSOutC__Hash");
+  platform::Blake2b memos = hasher("ZTxIdSOutM__Hash");
+  platform::Blake2b rest = hasher("ZTxIdSOutN__Hash");
   for (const SaplingOutput& output : outputs) {
-    compact.write(output.commitment, output.ephemeral_key, compact_of(output));
-    memos.write(memo_of(output));
-    rest.write(output.cv, tag_of(output), output.out_ciphertext);
+    compact.update(output.commitment).update(output.ephemeral_key).update(compact_of(output));
+    memos.update(memo_of(output));
+    rest.update(output.cv).update(tag_of(output)).update(output.out_ciphertext);
   }
-  return hash_of(TAG, hash("ZTxIdSOutC__Hash", compact), hash("ZTxIdSOutM__Hash", memos),
-                 hash("ZTxIdSOutN__Hash", rest));
+  return hash_of(TAG, compact.finish<32>(), memos.finish<32>(), rest.finish<32>());
 }
 
 Bytes32 sapling_digest(const std::optional<SaplingBundle>& bundle, TxFormat format) {
@@ -102,17 +106,19 @@ Bytes32 sapling_digest(const std::optional<SaplingBundle>& bundle, TxFormat form
 
 Bytes32 orchard_digest(const std::optional<OrchardBundle>& bundle, const BundleTags& tags) {
   if (!bundle) return hash_of(tags.bundle);
-  ByteWriter compact;
-  ByteWriter memos;
-  ByteWriter rest;
+  platform::Blake2b compact = hasher(tags.compact);
+  platform::Blake2b memos = hasher(tags.memos);
+  platform::Blake2b rest = hasher(tags.rest);
   for (const OrchardAction& action : bundle->actions) {
-    compact.write(action.nullifier, action.commitment, action.ephemeral_key, compact_of(action));
-    memos.write(memo_of(action));
-    rest.write(action.cv, action.rk, tag_of(action), action.out_ciphertext);
+    compact.update(action.nullifier)
+        .update(action.commitment)
+        .update(action.ephemeral_key)
+        .update(compact_of(action));
+    memos.update(memo_of(action));
+    rest.update(action.cv).update(action.rk).update(tag_of(action)).update(action.out_ciphertext);
   }
-  return hash_of(tags.bundle, hash(tags.compact, compact), hash(tags.memos, memos), hash(tags.rest, rest),
-                 bundle->flags, bundle->value_balance,
-                 tags.with_anchor ? ByteView(bundle->anchor) : ByteView());
+  return hash_of(tags.bundle, compact.finish<32>(), memos.finish<32>(), rest.finish<32>(), bundle->flags,
+                 bundle->value_balance, tags.with_anchor ? ByteView(bundle->anchor) : ByteView());
 }
 
 /// The top of the tree. The id and the signature digests differ only in its transparent child.
