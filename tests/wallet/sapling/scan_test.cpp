@@ -31,6 +31,13 @@ class Scan : public test::NodeFixture {
     return scan_view(state, Network::Regtest, keys, client(), tip, progress, budget);
   }
 
+  /// Waits an hour for a silent node, so that a scan which waits for one hangs.
+  rpc::Rpc patient_client() {
+    rpc::RpcConfig patient = node.rpc_config();
+    patient.timeout_secs = 3600;
+    return must(rpc::Rpc::create(patient, clock));
+  }
+
   const test::Account account{1};
   viewkey::ViewingKeys keys = account.keys;
   SaplingState state;
@@ -404,10 +411,8 @@ TEST_F(ScanAheadTest, DecryptsAgainForOtherKeys) {
 TEST_F(ScanAheadTest, IsDroppedWithoutWaitingForASilentNode) {
   node.mine(100);
   node.fail("getblock", Silence{}, 1, 1);
-  rpc::RpcConfig patient = node.rpc_config();
-  patient.timeout_secs = 3600;
-  must(scan_view(state, Network::Regtest, keys, must(rpc::Rpc::create(patient, clock)), 100, progress,
-                 platform::Duration::zero(), &ahead));
+  must(scan_view(state, Network::Regtest, keys, patient_client(), 100, progress, platform::Duration::zero(),
+                 &ahead));
   EXPECT_EQ(state.tip->height, 1U);
   while (node.calls("getblock") < 21) std::this_thread::yield();
   ahead.clear();  // Would hang for the time-out.
@@ -418,11 +423,9 @@ TEST_F(Scan, EndsWithTheBlockThatUsesUpTheBudgetAndDoesNotWaitForMore) {
   node.mine(100);
   node.fail("getblock", Before{[this] { clock.advance(seconds(3)); }});
   node.fail("getblock", Silence{});
-  rpc::RpcConfig patient = node.rpc_config();
-  patient.timeout_secs = 3600;
 
-  const ScanOutcome outcome = must(scan_view(
-      state, Network::Regtest, keys, must(rpc::Rpc::create(patient, clock)), 100, progress, seconds(3)));
+  const ScanOutcome outcome =
+      must(scan_view(state, Network::Regtest, keys, patient_client(), 100, progress, seconds(3)));
   EXPECT_EQ(outcome.scanned_to, 1U);
   EXPECT_EQ(state.tip->block_hash, node.block_hash(1));
   EXPECT_EQ(progress.scanned, 1U);
