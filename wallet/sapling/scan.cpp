@@ -168,11 +168,11 @@ Result<Applied> apply_blocks(Pass& pass, ScanContext& context, DecryptedGroup& g
 }
 
 /// Scans on from the state's tip in three stages that overlap: fetching, trial decryption, and on this thread
-/// applying. The last block applied becomes the tip, also when the next one cannot be had. A pass that ends
-/// on its budget leaves its pipeline running in `ahead`, for the next pass to go on with.
-Result<void> scan_blocks(Pass& pass, std::unique_ptr<ScanPipeline>& ahead) {
+/// applying. The last block applied becomes the tip, also when the next one cannot be had. Goes on with
+/// `pipeline` where it fits. A pass that ends on its budget answers its pipeline, still running, for the next
+/// pass to go on with.
+Result<std::unique_ptr<ScanPipeline>> scan_blocks(Pass& pass, std::unique_ptr<ScanPipeline> pipeline) {
   ScanContext context = TRY(ScanContext::resume(*pass.state.tip, pass.keys));
-  std::unique_ptr<ScanPipeline> pipeline = std::exchange(ahead, nullptr);
   // Each is dropped before the next starts, which holds what it fetched and decrypted.
   const auto start_anew = [&] {
     pipeline.reset();
@@ -195,13 +195,11 @@ Result<void> scan_blocks(Pass& pass, std::unique_ptr<ScanPipeline>& ahead) {
     if (applied == Applied::All) failure = group->failure;
   }
   if (context.checkpoint_height != context.height) checkpoint(context, pass.state);
-  const bool has_more = context.height < pipeline->last() && !pipeline->failed();
-  if (applied == Applied::Ended && has_more && !stop.stop_requested()) {
-    pipeline->resume_at(context.height + 1);
-    ahead = std::move(pipeline);
-  }
   if (failure) return fail(*failure);
-  return {};
+  const bool has_more = context.height < pipeline->last() && !pipeline->failed();
+  if (applied != Applied::Ended || !has_more || stop.stop_requested()) return nullptr;
+  pipeline->resume_at(context.height + 1);
+  return pipeline;
 }
 
 }  // namespace
@@ -220,8 +218,8 @@ Result<ScanOutcome> scan_view(SaplingState& state, Network network, const viewke
   progress.scanned = state.tip->height;
 
   if (state.tip->height < node_tip) {
-    TRY(scan_blocks(pass, pipeline));
-    if (ahead) ahead->keep(std::move(pipeline));
+    auto running = TRY(scan_blocks(pass, std::move(pipeline)));
+    if (ahead) ahead->keep(std::move(running));
   }
   outcome.scanned_to = state.tip->height;
   outcome.reached_tip = outcome.scanned_to == node_tip;
