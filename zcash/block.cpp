@@ -28,14 +28,14 @@ Result<Block> read_header(ByteReader& reader) {
 
 }  // namespace
 
-Result<Block> parse_block(ByteView bytes, BranchIds known_branches) {
+Result<Block> parse_block(ByteView bytes, BranchIds known_branches, TxIds ids) {
   ByteReader reader(bytes);
   Block block = TRY_OR(read_header(reader), Error{"short block"});
   const std::uint64_t count = TRY_OR(reader.lenient_compact_size(), Error{"short block"});
   block.transactions.reserve(std::min(count, MAX_RESERVED_TRANSACTIONS));
   for (std::uint64_t i = 0; i < count; ++i) {
     if (i == MAX_TRANSACTIONS) return fail(Error{"tx parse: too many transactions"});
-    auto tx = read_transaction(reader, known_branches);
+    auto tx = read_transaction(reader, known_branches, ids);
     if (!tx) return fail(Error{"tx parse: " + tx.error().message});
     block.transactions.push_back(std::move(*tx));
   }

@@ -16,6 +16,6 @@ struct Block {
 
 /// Reads a raw block without checking its proof of work or its Merkle root. Fails with "short block",
 /// "tx parse: {}" or "trailing bytes in block".
-Result<Block> parse_block(ByteView bytes, BranchIds known_branches);
+Result<Block> parse_block(ByteView bytes, BranchIds known_branches, TxIds ids = TxIds::Computed);
 
 }  // namespace zcash

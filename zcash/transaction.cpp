@@ -169,7 +169,7 @@ Result<void> read_before_v5(ByteReader& reader, std::uint32_t header, Transactio
   return {};
 }
 
-Result<void> read_from_v5(ByteReader& reader, BranchIds known_branches, Transaction& tx) {
+Result<void> read_from_v5(ByteReader& reader, BranchIds known_branches, TxIds ids, Transaction& tx) {
   TRY(reader.read_into(tx.branch_id));
   if (std::ranges::find(known_branches, tx.branch_id) == known_branches.end())
     return fail(Error{fmt::format("invalid consensus branch id 0x{:08x}", tx.branch_id)});
@@ -181,7 +181,9 @@ Result<void> read_from_v5(ByteReader& reader, BranchIds known_branches, Transact
   tx.orchard = TRY(read_orchard(reader, v6 ? V6_ORCHARD_FLAGS : OrchardBundle::SPENDS_AND_OUTPUTS));
   std::optional<OrchardBundle> second_bundle;
   if (v6) second_bundle = TRY(read_orchard(reader, V6_ORCHARD_FLAGS));
-  tx.id = compute_txid(tx, second_bundle);
+  // The second bundle is not kept, so the id of version 6 cannot wait.
+  tx.id_left = ids == TxIds::WhenAsked && !v6;
+  if (!tx.id_left) tx.id = compute_txid(tx, second_bundle);
   return {};
 }
 
@@ -228,13 +230,13 @@ void write_orchard(ByteWriter& writer, const OrchardBundle& bundle) {
 
 }  // namespace
 
-Result<Transaction> read_transaction(ByteReader& reader, BranchIds known_branches) {
+Result<Transaction> read_transaction(ByteReader& reader, BranchIds known_branches, TxIds ids) {
   const ByteView start = reader.rest();
   const auto header = TRY(reader.read<std::uint32_t>());
   Transaction tx;
   tx.format = TRY(read_format(reader, header));
   if (tx.format >= TxFormat::V5) {
-    TRY(read_from_v5(reader, known_branches, tx));
+    TRY(read_from_v5(reader, known_branches, ids, tx));
   } else {
     TRY(read_before_v5(reader, header, tx));
     tx.id.bytes = platform::double_sha256(reader.read_since(start));
@@ -248,6 +250,8 @@ Result<Transaction> parse_transaction(ByteView bytes, BranchIds known_branches) 
   if (!reader.at_end()) return fail(Error{"trailing bytes in transaction"});
   return tx;
 }
+
+TxId id_of(const Transaction& tx) { return tx.id_left ? compute_txid(tx) : tx.id; }
 
 void write_header(ByteWriter& writer, const Transaction& tx) {
   writer.write(header_of(tx.format), version_group_of(tx.format), tx.branch_id, tx.lock_time,

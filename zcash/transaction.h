@@ -95,7 +95,8 @@ enum class TxFormat : std::uint8_t { Sprout = 1, Overwinter = 3, Sapling = 4, V5
 
 /// Sprout's joinsplits and the second bundle of version 6 are read past: they count for the id alone.
 struct Transaction {
-  TxId id;  ///< Set by the readers; for a transaction made here see `compute_txid`.
+  TxId id;  ///< Set by the readers, unless `id_left`; for a transaction made here see `compute_txid`.
+  bool id_left = false;  ///< By a reader told `TxIds::WhenAsked`: see `id_of`.
   TxFormat format = TxFormat::V5;
   std::uint32_t branch_id = 0;  ///< 0 before version 5.
   std::uint32_t lock_time = 0;
@@ -111,10 +112,18 @@ struct Transaction {
 /// The consensus branch ids that a coin knows. A transaction that names another is refused.
 using BranchIds = std::span<const std::uint32_t>;
 
+/// Whether a reader computes the id of a version 5 transaction, which costs about as much as reading it. One
+/// that needs the ids of few of the transactions that it reads leaves them to `id_of`.
+enum class TxIds { Computed, WhenAsked };
+
 /// Reads one transaction of version 1 to 6 and leaves the reader behind it.
-Result<Transaction> read_transaction(ByteReader& reader, BranchIds known_branches);
+Result<Transaction> read_transaction(ByteReader& reader, BranchIds known_branches,
+                                     TxIds ids = TxIds::Computed);
 /// Reads bytes that are one transaction and nothing more.
 Result<Transaction> parse_transaction(ByteView bytes, BranchIds known_branches);
+
+/// The id, also of a transaction whose reader left it.
+TxId id_of(const Transaction& tx);
 
 /// The bytes of a version 5 transaction.
 Bytes serialize(const Transaction& tx);

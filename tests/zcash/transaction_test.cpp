@@ -78,6 +78,10 @@ TEST_F(TransactionVectors, RealBlocksOfEveryEraGiveTheirHashesAndMerkleRoots) {
     std::vector<TxId> ids;
     for (const Transaction& tx : block.transactions) ids.push_back(tx.id);
     EXPECT_EQ(test::merkle_root(ids), at_offset(raw, 36));
+    std::vector<TxId> asked;
+    for (const Transaction& tx : must(parse_block(raw, BRANCHES, TxIds::WhenAsked)).transactions)
+      asked.push_back(id_of(tx));
+    EXPECT_EQ(asked, ids);
     EXPECT_TRUE(block.transactions.front().is_coinbase());
     EXPECT_FALSE(count > 1 && block.transactions.back().is_coinbase());
   }
@@ -140,15 +144,28 @@ TEST(Transaction, RefusesShieldedFieldsOutOfRange) {
   }
 }
 
+TEST(Transaction, AnIdLeftForLaterIsTheOneReadNow) {
+  const Transaction tx = with_every_part();
+  const Bytes raw = serialize(tx);
+  ByteReader reader(raw);
+  const Transaction left = must(read_transaction(reader, BRANCHES, TxIds::WhenAsked));
+  EXPECT_TRUE(left.id_left);
+  const Transaction now = must(parse_transaction(raw, BRANCHES));
+  EXPECT_FALSE(now.id_left);
+  EXPECT_EQ(id_of(left), now.id);
+  EXPECT_EQ(id_of(now), compute_txid(tx));
+}
+
 TEST(Transaction, Version6HashesItsSecondBundleButNoAnchor) {
-  const auto as_v6 = [](const Transaction& tx, const OrchardBundle& second) {
+  const auto as_v6 = [](const Transaction& tx, const OrchardBundle& second, TxIds ids = TxIds::Computed) {
     constexpr std::size_t BEFORE_ORCHARD = 24;  // The header and four empty lists.
     const Bytes first = serialize(tx);
     const Bytes rest = serialize({.orchard = second});
     ByteWriter writer;
     writer.write(hex("06000080 98b684d8"), ByteView(first).subspan(8),
                  ByteView(rest).subspan(BEFORE_ORCHARD));
-    return must(parse_transaction(writer.bytes(), BRANCHES));
+    ByteReader reader(writer.bytes());
+    return must(read_transaction(reader, BRANCHES, ids));
   };
   Transaction tx = with_every_part();
   OrchardBundle second{.actions = {{}, {}}, .flags = 0b111};
@@ -157,6 +174,10 @@ TEST(Transaction, Version6HashesItsSecondBundleButNoAnchor) {
   // No vector is published for this version. The id was worked out by a separate program from the format's
   // description.
   EXPECT_EQ(original.id.fmt(), "e7281a2003353aca1c9814cbdc22cbdc886cb018508ee16041d83c9d466814a3");
+  // Its second bundle is not kept, so its id is never left for later.
+  const Transaction asked = as_v6(tx, second, TxIds::WhenAsked);
+  EXPECT_FALSE(asked.id_left);
+  EXPECT_EQ(asked.id, original.id);
 
   tx.sapling->spends[0].anchor[0] = tx.orchard->anchor[0] = second.anchor[0] = 1;
   EXPECT_EQ(as_v6(tx, second).id, original.id);

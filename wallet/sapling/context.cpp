@@ -41,7 +41,7 @@ Result<std::uint32_t> scan_block(ScanContext& context, Network network, const vi
     const bool in_orchard = TRY(context.orchard.apply(tx, height, opened.orchard));
     const bool in_sapling = TRY(context.sapling.apply(tx, height, opened.sapling));
     if (in_orchard || in_sapling)
-      context.found_txs[tx.id.fmt()] = tx_info_view(network, tx, height, block.time, keys);
+      context.found_txs[zcash::id_of(tx).fmt()] = tx_info_view(network, tx, height, block.time, keys);
   }
   context.height = height;
   context.block_hash = platform::to_reversed_hex(block.hash);

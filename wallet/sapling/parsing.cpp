@@ -5,7 +5,7 @@
 namespace brimlet::sapling {
 
 Result<ParsedBlock> parse_block(ByteView bytes) {
-  auto block = zcash::parse_block(bytes, BRANCH_IDS);
+  auto block = zcash::parse_block(bytes, BRANCH_IDS, zcash::TxIds::WhenAsked);
   if (!block) return fail(error::Internal{block.error().message});
   return std::move(*block);
 }

@@ -8,6 +8,8 @@ namespace brimlet::sapling {
 
 using ParsedBlock = zcash::Block;
 
+/// Leaves the ids of version 5 transactions to `zcash::id_of`: a scan needs only those that concern the
+/// wallet.
 Result<ParsedBlock> parse_block(ByteView bytes);
 
 /// Ignores bytes after the transaction.

@@ -27,8 +27,7 @@ Result<bool> PoolScan<Pool>::apply(const zcash::Transaction& tx, std::uint32_t h
   if (!bundle) return false;
 
   bool concerns_wallet = false;
-  for (const auto& spend : Pool::spends(*bundle))
-    concerns_wallet |= mark_spent(spend.nullifier, tx.id, height);
+  for (const auto& spend : Pool::spends(*bundle)) concerns_wallet |= mark_spent(spend.nullifier, tx, height);
 
   const auto outputs = Pool::outputs(*bundle);
   for (std::uint32_t index = 0; index < outputs.size(); ++index) {
@@ -36,7 +35,7 @@ Result<bool> PoolScan<Pool>::apply(const zcash::Transaction& tx, std::uint32_t h
     TRY_OR(tree_.append(outputs[index].commitment),
            error::Internal{IS_SAPLING<Pool> ? "tree full" : "orchard tree full"});
     if (const auto note = opened.find(&outputs[index]); note != opened.end()) {
-      add_last_leaf(note->second, tx.id, index, height);
+      add_last_leaf(note->second, zcash::id_of(tx), index, height);
       concerns_wallet = true;
     }
   }
@@ -65,12 +64,14 @@ void PoolScan<Pool>::add(Record note, std::optional<zcash::WitnessId> witness) {
 }
 
 template <class Pool>
-bool PoolScan<Pool>::mark_spent(const Bytes32& nullifier, const zcash::TxId& txid, std::uint32_t height) {
+bool PoolScan<Pool>::mark_spent(const Bytes32& nullifier, const zcash::Transaction& tx,
+                                std::uint32_t height) {
   const auto [first, last] = unspent_by_nullifier_.equal_range(platform::to_hex(nullifier));
   if (first == last) return false;
+  const std::string txid = zcash::id_of(tx).fmt();
   for (auto entry = first; entry != last; ++entry) {
     const std::size_t i = entry->second;
-    notes_[i].spent_in = txid.fmt();
+    notes_[i].spent_in = txid;
     notes_[i].spent_height = height;
     if (const auto witness = std::exchange(witnesses_[i], std::nullopt)) tree_.forget(*witness);
   }

@@ -37,7 +37,7 @@ class PoolScan {
 
   std::optional<zcash::WitnessId> follow_witness(const Record& note);
   void add(Record note, std::optional<zcash::WitnessId> witness);
-  bool mark_spent(const Bytes32& nullifier, const zcash::TxId& txid, std::uint32_t height);
+  bool mark_spent(const Bytes32& nullifier, const zcash::Transaction& tx, std::uint32_t height);
   void add_last_leaf(const OpenedNote<Pool>& opened, const zcash::TxId& txid, std::uint32_t index,
                      std::uint32_t height);
 

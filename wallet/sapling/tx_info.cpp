@@ -38,7 +38,7 @@ void add_payments_to_others(Network network, const zcash::Transaction& tx,
 
 TxInfo tx_info_view(Network network, const zcash::Transaction& tx, std::optional<std::uint32_t> height,
                     std::optional<std::int64_t> time, const viewkey::ViewingKeys& keys) {
-  TxInfo info{.txid = tx.id.fmt(), .height = height, .time = time};
+  TxInfo info{.txid = zcash::id_of(tx).fmt(), .height = height, .time = time};
   add_transparent_part(network, tx, info);
   if (tx.sapling) {
     info.sapling_spends = static_cast<std::uint32_t>(tx.sapling->spends.size());
