@@ -32,25 +32,13 @@ class Producer {
       if (exception_) std::rethrow_exception(exception_);
       return std::nullopt;
     }
-    return take_front();
-  }
-
-  /// The next value if one is there already; nothing otherwise, as after the last.
-  std::optional<T> try_next() {
-    const std::scoped_lock lock(mutex_);
-    if (ready_.empty()) return std::nullopt;
-    return take_front();
-  }
-
- private:
-  /// Under the lock, with a value there.
-  std::optional<T> take_front() {
     std::optional<T> value = std::move(ready_.front());
     ready_.pop_front();
     changed_.notify_all();
     return value;
   }
 
+ private:
   void run(const Make& make, const std::stop_token& stop) noexcept {
     std::exception_ptr exception;
     try {

@@ -1,9 +1,7 @@
 #include "wallet/sapling/scan.h"
 
 #include <atomic>
-#include <future>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 #include "platform/codec/hex.h"
@@ -42,52 +40,24 @@ BlockBatch take_group(BlockBatch& batch) {
   return group;
 }
 
-/// Decrypts the fetched blocks, a group at a time, in their order. While it waits for one group the next is
-/// already being decrypted, so that the thread pool does not run dry each time that a group ends.
+/// Decrypts the fetched blocks, a group at a time.
 class Decrypter {
  public:
   Decrypter(platform::Producer<BlockBatch>& fetched, const viewkey::ViewingKeys& keys)
       : fetched_(fetched), keys_(keys) {}
-  Decrypter(const Decrypter&) = delete;
-  Decrypter& operator=(const Decrypter&) = delete;
-  /// Waits for the group under way.
-  ~Decrypter() = default;
 
-  std::optional<DecryptedGroup> next(const std::stop_token& stop) {
-    if (!ahead_.valid() && has_blocks([&] { return fetched_.next(stop); })) start_next();
-    if (!ahead_.valid()) return std::nullopt;
-    std::future<DecryptedGroup> group = std::move(ahead_);
-    // Only with blocks fetched already, so that this group is not held back while the node is asked.
-    if (has_blocks([&] { return fetched_.try_next(); })) start_next();
-    return group.get();
+  std::optional<DecryptedGroup> operator()(const std::stop_token& stop) {
+    if (!batch_ || batch_->blocks.empty()) batch_ = fetched_.next(stop);
+    if (!batch_) return std::nullopt;
+    BlockBatch group = take_group(*batch_);
+    OpenedOutputs opened = trial_decrypt(group.blocks, keys_);
+    return DecryptedGroup{std::move(group), std::move(opened)};
   }
 
  private:
-  /// Whether blocks are left to decrypt, after a `fetch` where none were.
-  template <class Fetch>
-  bool has_blocks(Fetch fetch) {
-    if (!batch_ || batch_->blocks.empty()) batch_ = fetch();
-    return batch_.has_value();
-  }
-
-  void start_next() {
-    // Shared, so that the group outlives a thread that could not be started.
-    const auto group = std::make_shared<BlockBatch>(take_group(*batch_));
-    const auto decrypt = [this, group] {
-      OpenedOutputs opened = trial_decrypt(group->blocks, keys_);
-      return DecryptedGroup{std::move(*group), std::move(opened)};
-    };
-    try {
-      ahead_ = std::async(std::launch::async, decrypt);
-    } catch (const std::system_error&) {
-      ahead_ = std::async(std::launch::deferred, decrypt);  // Decrypted when it is asked for.
-    }
-  }
-
   platform::Producer<BlockBatch>& fetched_;
   const viewkey::ViewingKeys& keys_;
   std::optional<BlockBatch> batch_;  ///< What is left of the last one fetched.
-  std::future<DecryptedGroup> ahead_;
 };
 
 /// What one pass works with.
@@ -125,9 +95,7 @@ class ScanPipeline {
                    if (batch && batch->failure) failed_ = true;
                    return batch;
                  }),
-        decrypter_(fetched_, keys_),
-        decrypted_(GROUPS_DECRYPTED_AHEAD,
-                   [this](const std::stop_token& stop) { return decrypter_.next(stop); }) {}
+        decrypted_(GROUPS_DECRYPTED_AHEAD, Decrypter(fetched_, keys_)) {}
   ScanPipeline(const ScanPipeline&) = delete;
   ScanPipeline& operator=(const ScanPipeline&) = delete;
   ~ScanPipeline() = default;
@@ -163,7 +131,6 @@ class ScanPipeline {
   std::optional<DecryptedGroup> current_;
   // Last, so that their threads are stopped and joined while what they use still stands.
   platform::Producer<BlockBatch> fetched_;
-  Decrypter decrypter_;
   platform::Producer<DecryptedGroup> decrypted_;
 };
 
