@@ -2,6 +2,7 @@
 // first payment after an unlock waits for anything that the next one does not.
 #include <fmt/core.h>
 
+#include <limits>
 #include <thread>
 
 #include "bench/harness.h"
@@ -58,9 +59,11 @@ void measure_poll_while_proving(bench::Report& report) {
                 signing <= MOST_SLOWDOWN * idle || signing < UNNOTICED_MS);
 }
 
-/// In a program of its own, whose proving key nobody has built yet. The node, which checks the proofs, runs
-/// here and has its keys from the measurement before.
+/// In programs of their own, whose proving key nobody has built yet. The node, which checks the proofs, runs
+/// here and has its keys from the measurement before. The least time of each payment, over programs in turn,
+/// stands up better to a machine whose speed wanders.
 void measure_first_payment(bench::Report& report) {
+  constexpr int PROGRAMS = 2;
   const test::Home home;
   test::TestNode node({.nu1 = 1});
   std::string address;
@@ -68,27 +71,35 @@ void measure_first_payment(bench::Report& report) {
     test::HostProcess restoring;
     restoring.restore_on(node);
     address = restoring.address("receive_unified_address");
-    for (int note = 0; note < 2; ++note) node.pay(address, 100'000'000);
+    for (int note = 0; note < 2 * PROGRAMS; ++note) node.pay(address, 100'000'000);
     node.mine();
     restoring.synced_with(node);
     platform::invariant(restoring.quit() == 0, "command-host did not end in order");
   }
 
-  test::HostProcess program;
-  must(program.unlock());
-  const auto seconds_to_pay = [&] {
-    const test::Json preview = program.ok("send_preview", shielded_payment(address));
-    std::this_thread::sleep_for(READING);
-    const double seconds = bench::seconds_of([&] { must(program.confirm(preview)); });
-    node.mine();
-    program.synced_with(node);
-    return seconds;
-  };
-  const double first = seconds_to_pay();
-  const double second = seconds_to_pay();
+  double first = std::numeric_limits<double>::infinity();
+  double second = first;
+  double peak = 0;
+  for (int round = 0; round < PROGRAMS; ++round) {
+    test::HostProcess program;
+    must(program.unlock());
+    const auto seconds_to_pay = [&] {
+      const test::Json preview = program.ok("send_preview", shielded_payment(address));
+      std::this_thread::sleep_for(READING);
+      const double seconds = bench::seconds_of([&] { must(program.confirm(preview)); });
+      node.mine();
+      program.synced_with(node);
+      return seconds;
+    };
+    first = std::min(first, seconds_to_pay());
+    second = std::min(second, seconds_to_pay());
+    peak = std::max(peak, bench::status_mib("VmHWM", std::to_string(program.pid())));
+    platform::invariant(program.quit() == 0, "command-host did not end in order");
+  }
   report.at_most("first payment to second", first / second, MOST_FIRST_TO_SECOND,
-                 fmt::format("send_confirm {:.2f} s against {:.2f} s, the program's peak {:.0f} MiB", first,
-                             second, bench::status_mib("VmHWM", std::to_string(program.pid()))));
+                 fmt::format("send_confirm {:.2f} s against {:.2f} s, the least of {} programs, their peak "
+                             "{:.0f} MiB",
+                             first, second, PROGRAMS, peak));
 }
 
 }  // namespace
