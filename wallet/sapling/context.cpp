@@ -40,8 +40,12 @@ Result<std::uint32_t> scan_block(ScanContext& context, Network network, const vi
   for (const zcash::Transaction& tx : block.transactions) {
     const bool in_orchard = TRY(context.orchard.apply(tx, height, opened.orchard));
     const bool in_sapling = TRY(context.sapling.apply(tx, height, opened.sapling));
-    if (in_orchard || in_sapling)
-      context.found_txs[zcash::id_of(tx).fmt()] = tx_info_view(network, tx, height, block.time, keys);
+    if (in_orchard || in_sapling) {
+      // Keyed by the id that the view holds, which is computed anew for a transaction read without one.
+      TxInfo info = tx_info_view(network, tx, height, block.time, keys);
+      std::string txid = info.txid;
+      context.found_txs[std::move(txid)] = std::move(info);
+    }
   }
   context.height = height;
   context.block_hash = platform::to_reversed_hex(block.hash);
