@@ -112,8 +112,8 @@ struct Transaction {
 /// The consensus branch ids that a coin knows. A transaction that names another is refused.
 using BranchIds = std::span<const std::uint32_t>;
 
-/// Whether a reader computes the id of a version 5 transaction, which costs about as much as reading it. One
-/// that needs the ids of few of the transactions that it reads leaves them to `id_of`.
+/// Whether a reader computes the id of a version 5 transaction, which costs more than reading it. One that
+/// needs the ids of few of the transactions that it reads leaves them to `id_of`.
 enum class TxIds { Computed, WhenAsked };
 
 /// Reads one transaction of version 1 to 6 and leaves the reader behind it.
