@@ -1,5 +1,7 @@
 #include "zcash/pools/pools.h"
 
+#include <cstring>
+
 #include "zcash/pools/bridge.h"
 
 namespace zcash {
@@ -34,6 +36,20 @@ template <class Pool>
 Bytes32 ShieldedPool<Pool>::combine(std::size_t level, const Bytes32& left, const Bytes32& right) {
   invariant(level < TREE_DEPTH, "a node above the root");
   return expect([&] { return ffi::combine(POOL<Pool>, static_cast<std::uint8_t>(level), left, right); });
+}
+
+template <class Pool>
+std::vector<Bytes32> ShieldedPool<Pool>::combine_pairs(std::size_t level, std::span<const Bytes32> nodes) {
+  invariant(level < TREE_DEPTH, "a node above the root");
+  static_assert(sizeof(Bytes32) == 32, "nodes lie one after another");
+  const auto parents = expect([&] {
+    return ffi::combine_pairs(
+        POOL<Pool>, static_cast<std::uint8_t>(level),
+        slice({reinterpret_cast<const std::uint8_t*>(nodes.data()), nodes.size_bytes()}));
+  });
+  std::vector<Bytes32> result(parents.size() / sizeof(Bytes32));
+  std::memcpy(result.data(), parents.data(), parents.size());
+  return result;
 }
 
 template <class Pool>

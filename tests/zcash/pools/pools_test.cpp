@@ -52,6 +52,26 @@ TYPED_TEST(ShieldedPools, BadEncodingsAreRefused) {
   EXPECT_FALSE(BundleBuilder<TypeParam>::create(0, ALL_ONES));
 }
 
+TYPED_TEST(ShieldedPools, PairsHashedTogetherEqualPairsHashedAlone) {
+  // Nodes with every bit of their 254 low ones in play, which both fields take.
+  std::uint64_t state = 0x9E3779B97F4A7C15;
+  std::vector<Bytes32> nodes(2 * 40);
+  for (Bytes32& node : nodes) {
+    for (std::uint8_t& byte : node)
+      byte = static_cast<std::uint8_t>((state = state * 6364136223846793005 + 1) >> 56);
+    node[31] &= 0x3F;
+  }
+  // Orchard hashes fewer than eleven pairs in a way of its own.
+  for (const std::size_t pairs : {0, 1, 10, 11, 40})
+    for (const std::size_t level : {0, 5, 31}) {
+      const auto some = std::span(nodes).first(2 * pairs);
+      std::vector<Bytes32> one_by_one(pairs);
+      for (std::size_t i = 0; i < pairs; ++i)
+        one_by_one[i] = TypeParam::combine(level, some[2 * i], some[2 * i + 1]);
+      EXPECT_EQ(TypeParam::combine_pairs(level, some), one_by_one) << pairs << " pairs at level " << level;
+    }
+}
+
 TEST(ShieldedNotes, PartsOutOfRangeAreRefused) {
   const auto sapling = PoolAccount<Sapling>(1).address();
   EXPECT_TRUE(Sapling::is_valid({.recipient = sapling, .rseed = ALL_ONES}));

@@ -102,6 +102,8 @@ pub mod ffi {
         fn check_node(pool: Pool, bytes: &[u8; 32]) -> Result<()>;
         fn empty_leaf(pool: Pool) -> Result<[u8; 32]>;
         fn combine(pool: Pool, level: u8, left: &[u8; 32], right: &[u8; 32]) -> Result<[u8; 32]>;
+        /// `nodes` and the answer are 32 bytes to a node.
+        fn combine_pairs(pool: Pool, level: u8, nodes: &[u8]) -> Result<Vec<u8>>;
 
         fn check_note(pool: Pool, note: &Note) -> Result<()>;
         fn check_orchard_randomness(rho: &[u8; 32], rseed: &[u8; 32]) -> Result<()>;
@@ -228,6 +230,15 @@ fn combine(pool: Pool, level: u8, left: &Bytes32, right: &Bytes32) -> Result<Byt
         let parent = Hashable::combine(Level::from(level), &P::decode_node(left)?, &P::decode_node(right)?);
         Ok(P::encode_node(parent))
     }))
+}
+
+fn combine_pairs(pool: Pool, level: u8, nodes: &[u8]) -> Result<Vec<u8>> {
+    let (nodes, []) = nodes.as_chunks::<32>() else { return Err("a node is not 32 bytes".into()) };
+    if nodes.len() % 2 != 0 {
+        return Err("a node has no partner".into());
+    }
+    let parents = guard(in_pool!(pool, P => P::combine_pairs(Level::from(level), nodes)))?;
+    Ok(parents.as_flattened().to_vec())
 }
 
 fn check_note(pool: Pool, note: &Note) -> Result<()> {

@@ -1,6 +1,6 @@
 //! What the bridge asks of each pool. Keys arrive as their encodings and are decoded on every call.
 
-use incrementalmerkletree::Hashable;
+use incrementalmerkletree::{Hashable, Level};
 use rand::rngs::StdRng;
 use zcash_note_encryption::{BatchDomain, Domain, note_bytes::NoteBytesData};
 use zip32::{AccountId, DiversifierIndex, Scope};
@@ -35,6 +35,18 @@ pub trait Tree {
 
     fn decode_node(bytes: &Bytes32) -> Result<Self::Node>;
     fn encode_node(node: Self::Node) -> Bytes32;
+
+    /// The parent of each pair of nodes that follow each other in `nodes`, all of them at `level`.
+    fn combine_pairs(level: Level, nodes: &[Bytes32]) -> Result<Vec<Bytes32>> {
+        nodes
+            .chunks_exact(2)
+            .map(|pair| {
+                let parent =
+                    Hashable::combine(level, &Self::decode_node(&pair[0])?, &Self::decode_node(&pair[1])?);
+                Ok(Self::encode_node(parent))
+            })
+            .collect()
+    }
 }
 
 /// The types of a pool's note encryption, by the pool.

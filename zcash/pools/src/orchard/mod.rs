@@ -2,6 +2,7 @@
 
 mod bundle;
 
+use incrementalmerkletree::Level;
 use orchard::keys::{
     FullViewingKey, IncomingViewingKey, OutgoingViewingKey, PreparedIncomingViewingKey, SpendingKey,
 };
@@ -10,7 +11,11 @@ use orchard::note_encryption::{CompactAction, OrchardDomain};
 use orchard::tree::MerkleHashOrchard;
 use orchard::value::{NoteValue, ValueCommitTrapdoor, ValueCommitment};
 use orchard::{Address, Note, NoteVersion};
+use pasta_curves::group::ff::PrimeField;
+use pasta_curves::pallas;
 use rand::rngs::StdRng;
+use sinsemilla::HashDomain;
+use std::sync::LazyLock;
 use zip32::{AccountId, DiversifierIndex, Scope};
 
 pub use bundle::{Builder, build_proving_key, verify};
@@ -87,6 +92,47 @@ impl Tree for Orchard {
     fn encode_node(node: MerkleHashOrchard) -> Bytes32 {
         node.to_bytes()
     }
+
+    /// Hashes all the pairs at once, which takes about half the time of hashing them one by one once there
+    /// are a few dozen. Tree nodes are public, so variable time is safe here.
+    fn combine_pairs(level: Level, nodes: &[Bytes32]) -> Result<Vec<Bytes32>> {
+        static MERKLE_CRH: LazyLock<HashDomain> =
+            LazyLock::new(|| HashDomain::new("z.cash:Orchard-MerkleCRH"));
+        let messages = nodes
+            .chunks_exact(2)
+            .map(|pair| {
+                Self::decode_node(&pair[0])?;
+                Self::decode_node(&pair[1])?;
+                Ok(merkle_message(level, &pair[0], &pair[1]))
+            })
+            .collect::<Result<Vec<_>>>()?;
+        let parents = MERKLE_CRH.hash_many_vartime(&messages).into_iter();
+        // An exceptional case of the hash stands for a zero node, as it does for a single hash.
+        Ok(parents.map(|parent| parent.unwrap_or(pallas::Base::zero()).to_repr()).collect())
+    }
+}
+
+const MERKLE_MESSAGE_WORDS: usize = 52;
+
+/// The Merkle hash's input in words of ten bits: the level in ten bits, then the low 255 bits of each node,
+/// little-endian throughout.
+fn merkle_message(level: Level, left: &Bytes32, right: &Bytes32) -> [u16; MERKLE_MESSAGE_WORDS] {
+    const NODE_BITS: usize = 255;
+    let mut bits = [0u8; MERKLE_MESSAGE_WORDS * 10 / 8 + 2];
+    bits[0] = u8::from(level);
+    for (node, at) in [(left, 10), (right, 10 + NODE_BITS)] {
+        let mut node = *node;
+        node[31] &= 0x7f;
+        for (i, byte) in node.into_iter().enumerate() {
+            let spread = u16::from(byte) << (at % 8);
+            bits[at / 8 + i] |= spread as u8;
+            bits[at / 8 + i + 1] |= (spread >> 8) as u8;
+        }
+    }
+    std::array::from_fn(|word| {
+        let at = word * 10;
+        (u16::from_le_bytes([bits[at / 8], bits[at / 8 + 1]]) >> (at % 8)) & 0x3ff
+    })
 }
 
 impl Notes for Orchard {
