@@ -1,6 +1,7 @@
 #include "zcash/tree.h"
 
 #include <map>
+#include <numeric>
 
 #include "platform/codec/hex.h"
 #include "tests/support/pool_account.h"
@@ -62,34 +63,45 @@ TYPED_TEST_SUITE(Tree, test::BothPools, );
 
 TYPED_TEST(Tree, WitnessesAdvancedTogetherEqualThoseAdvancedLeafByLeaf) {
   using Witness = IncrementalWitness<TypeParam>;
-  // A new tree; and one as a node reports it, with trailing empty parents, shortly before a deep carry.
+  // A new tree; one as a node reports it, with trailing empty parents, shortly before a deep carry; and one
+  // whose last two leaves carry through two parents.
   CommitmentTree<TypeParam> reported{.left = leaf(200),
                                      .parents = {{}, leaf(201), {}, leaf(202), leaf(203), leaf(204)}};
   reported.parents.resize(TREE_DEPTH - 1);
+  const CommitmentTree<TypeParam> carrying{
+      .left = leaf(205), .right = leaf(206), .parents = {leaf(207), leaf(208), {}, leaf(209)}};
+  // The shared tree hashes the leaves that wait when it is asked, so it is asked after stretches of every
+  // length up to 17, and once after one longer than it lets leaves wait.
+  std::vector<std::size_t> stretches(17);
+  std::iota(stretches.begin(), stretches.end(), 1);
+  stretches.insert(stretches.begin() + 9, 700);
 
-  for (auto plain_tree : {CommitmentTree<TypeParam>{}, reported}) {
+  for (auto plain_tree : {CommitmentTree<TypeParam>{}, reported, carrying}) {
     WitnessedTree shared(plain_tree);
     std::vector<std::pair<WitnessId, Witness>> witnesses;
-    for (std::size_t i = 0; i < 70; ++i) {
-      must(shared.append(leaf(i)));
-      model::append(plain_tree, leaf(i));
-      for (auto& [id, plain] : witnesses) model::append(plain, leaf(i));
-      if (i < 9 || i % 5 == 0)
-        witnesses.emplace_back(shared.witness_last_leaf().value(), Witness{.tree = plain_tree});
-      if (i == 20) {
+    std::size_t appended = 0;
+    for (std::size_t asked = 0; asked < stretches.size(); ++asked) {
+      for (std::size_t i = 0; i < stretches[asked]; ++i, ++appended) {
+        must(shared.append(leaf(appended)));
+        model::append(plain_tree, leaf(appended));
+        for (auto& [id, plain] : witnesses) model::append(plain, leaf(appended));
+      }
+      witnesses.emplace_back(shared.witness_last_leaf().value(), Witness{.tree = plain_tree});
+      if (asked == 5) {
         shared.forget(witnesses.at(3).first);
         witnesses.erase(witnesses.begin() + 3);
       }
-      if (i % 7 == 0) {  // Go on from the stored form, as every pass and every roll-back does.
+      if (asked % 4 == 3) {  // Go on from the stored form, as every pass and every roll-back does.
         WitnessedTree resumed(must(CommitmentTree<TypeParam>::parse(shared.tree().serialize())));
         for (auto& [id, plain] : witnesses)
           id = resumed.follow(must(Witness::parse(shared.witness(id).serialize()))).value();
         shared = resumed;
       }
 
-      ASSERT_EQ(shared.tree().serialize(), plain_tree.serialize()) << i;
+      ASSERT_EQ(shared.size(), plain_tree.size()) << appended;
+      ASSERT_EQ(shared.tree().serialize(), plain_tree.serialize()) << appended;
       for (const auto& [id, plain] : witnesses)
-        ASSERT_EQ(shared.witness(id).serialize(), plain.serialize()) << i;
+        ASSERT_EQ(shared.witness(id).serialize(), plain.serialize()) << appended;
     }
     for (const auto& [id, plain] : witnesses) EXPECT_EQ(plain.root(), plain_tree.root());
   }

@@ -83,7 +83,7 @@ template <class Pool>
 void PoolScan<Pool>::add_last_leaf(const OpenedNote<Pool>& opened, const zcash::TxId& txid,
                                    std::uint32_t index, std::uint32_t height) {
   const auto& [note, memo] = opened.plaintext;
-  const std::uint64_t position = tree_.tree().size() - 1;
+  const std::uint64_t position = tree_.size() - 1;
   std::optional<Bytes32> nullifier;
   if (full_key_) nullifier = Pool::nullifier(note, *full_key_, opened.scope, position);
   const bool internal = opened.scope == zcash::Scope::Internal;

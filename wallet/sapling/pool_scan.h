@@ -27,7 +27,7 @@ class PoolScan {
   Result<bool> apply(const zcash::Transaction& tx, std::uint32_t height, const OpenedNotes<Pool>& opened);
 
   std::size_t note_count() const { return notes_.size(); }
-  std::string tree_hex() const { return storage::tree_hex(tree_.tree()); }
+  std::string tree_hex() { return storage::tree_hex(tree_.tree()); }
   /// Brings the witness text of every unspent note up to date.
   const std::vector<Record>& refreshed_notes();
 
