@@ -50,9 +50,9 @@ Result<void> WitnessedTree<Pool>::append(const TreeNode& leaf) {
   return {};
 }
 
-/// Works up from the leaves. At each level it holds that level's nodes from the first that changes, the peak
-/// of the tree as it was where there is one there. Their pairs give the next level's nodes; one left over is
-/// a peak of the grown tree.
+/// Works up from the leaves. At each level, `nodes` runs from the old tree's peak there, where it has one, to
+/// the last node: their pairs are the new nodes of the level above, and one left over is a peak of the grown
+/// tree.
 template <class Pool>
 void WitnessedTree<Pool>::hash_unhashed() {
   if (unhashed_.empty()) return;
@@ -70,7 +70,7 @@ void WitnessedTree<Pool>::hash_unhashed() {
   for (std::size_t i = first_parent_peak; i < tree_.parents.size(); ++i) peaks[i + 1] = tree_.parents[i];
 
   // A tree of an even size keeps its last two leaves apart, and below its carry the left siblings of the
-  // subtrees that end in the last leaf.
+  // subtrees that end in the last leaf; at the carry's level it has no parent.
   const bool even = after % 2 == 0;
   const std::size_t carry_level = even ? std::countr_zero(after) : 0;
   Peaks grown_peaks;
@@ -80,7 +80,7 @@ void WitnessedTree<Pool>::hash_unhashed() {
   nodes.reserve(unhashed_.size() + 1);
   if (peaks[0]) nodes.push_back(*peaks[0]);
   nodes.insert(nodes.end(), unhashed_.begin(), unhashed_.end());
-  std::uint64_t first = before - (peaks[0] ? 1 : 0);  ///< The index of `nodes[0]` within its level.
+  std::uint64_t first = before - (peaks[0] ? 1 : 0);  // The index of `nodes[0]` within its level.
   std::optional<TreeNode> right_leaf;
   for (std::size_t level = 0;; ++level) {
     hand_over(level, first, nodes);
@@ -114,8 +114,7 @@ void WitnessedTree<Pool>::hash_unhashed() {
   grown.parents.resize(std::max(tree_.parents.size(), reached));
   for (std::size_t i = 0; i < grown.parents.size(); ++i) {
     const std::size_t level = i + 1;
-    if (!even || level > carry_level) grown.parents[i] = grown_peaks[level];
-    if (even && level < carry_level) grown.parents[i] = left_siblings[level];
+    grown.parents[i] = !even || level > carry_level ? grown_peaks[level] : left_siblings[level];
   }
   tree_ = std::move(grown);
   unhashed_.clear();
