@@ -79,7 +79,8 @@ struct ShieldedPool {
   /// The parent of two nodes that stand at `level`, leaves at 0. Both must pass `is_node`.
   static Bytes32 combine(std::size_t level, const Bytes32& left, const Bytes32& right);
   /// The parent of each pair in `nodes`: of the first and the second, then of the third and the fourth, and
-  /// so on. Their number must be even. Orchard hashes many pairs in much less time than one at a time.
+  /// so on. Their number must be even. Hashed so, many pairs take less time than one after another: about
+  /// half in Orchard, and a fifth less in Sapling.
   static std::vector<Bytes32> combine_pairs(std::size_t level, std::span<const Bytes32> nodes);
 
   /// Whether the parts form a note. Decrypted notes do; check any other before using it.
