@@ -41,6 +41,7 @@ Bytes32 ShieldedPool<Pool>::combine(std::size_t level, const Bytes32& left, cons
 template <class Pool>
 std::vector<Bytes32> ShieldedPool<Pool>::combine_pairs(std::size_t level, std::span<const Bytes32> nodes) {
   invariant(level < TREE_DEPTH, "a node above the root");
+  if (nodes.empty()) return {};
   static_assert(sizeof(Bytes32) == 32, "nodes lie one after another");
   const auto parents = expect([&] {
     return ffi::combine_pairs(

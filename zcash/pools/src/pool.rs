@@ -37,16 +37,7 @@ pub trait Tree {
     fn encode_node(node: Self::Node) -> Bytes32;
 
     /// The parent of each pair of nodes that follow each other in `nodes`, all of them at `level`.
-    fn combine_pairs(level: Level, nodes: &[Bytes32]) -> Result<Vec<Bytes32>> {
-        nodes
-            .chunks_exact(2)
-            .map(|pair| {
-                let parent =
-                    Hashable::combine(level, &Self::decode_node(&pair[0])?, &Self::decode_node(&pair[1])?);
-                Ok(Self::encode_node(parent))
-            })
-            .collect()
-    }
+    fn combine_pairs(level: Level, nodes: &[Bytes32]) -> Result<Vec<Bytes32>>;
 }
 
 /// The types of a pool's note encryption, by the pool.
