@@ -65,7 +65,8 @@ platform::Result<void> run_application() {
   dispatcher.quit();
 }
 
-int main() {
+int main(char** argv) {
+  window::wipe_freed_memory(argv);
   install_panic_hook();
   log_line(Level::Info, fmt::format("start v{} ({} {})", build_settings::VERSION,
                                     build_settings::OPERATING_SYSTEM, build_settings::ARCHITECTURE));
@@ -81,4 +82,4 @@ int main() {
 }  // namespace
 }  // namespace brimlet::app
 
-int main() { return brimlet::app::main(); }
+int main(int /*argc*/, char** argv) { return brimlet::app::main(argv); }

@@ -1,11 +1,20 @@
 #include <fmt/core.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <utility>
 
+#include "platform/json/writer.h"
 #include "src/window/assets.h"
 #include "src/window/embedded.h"
 #include "src/window/window.h"
@@ -18,6 +27,8 @@ using platform::SecretString;
 constexpr const char* SCHEME = "brimlet";
 constexpr std::string_view ORIGIN = "brimlet://wallet";
 constexpr const char* MESSAGE_HANDLER = "brimlet";  // As bridge.js names it.
+/// After it, what the pages had of the wallet is of no more use.
+constexpr std::string_view LOCK_COMMAND = "lock_wallet";
 
 // Assets
 
@@ -80,8 +91,74 @@ SecretString text_member(JSCValue* message, const char* name) {
   return text;
 }
 
+/// A secret's bytes, overwritten with zeros where they lay. They arrive as a typed array or, where the engine
+/// carries messages as plain values, as an object of numbers by index.
+platform::Result<SecretString> take_bytes(JSCValue* secret) {
+  SecretString bytes;
+  if (jsc_value_is_typed_array(secret)) {
+    gsize count = 0;
+    auto* data = static_cast<char*>(jsc_value_typed_array_get_data(secret, &count));
+    const gsize size = jsc_value_typed_array_get_size(secret);
+    bytes.append({data, size});
+    platform::wipe(data, size);
+    return bytes;
+  }
+  if (!jsc_value_is_object(secret)) return platform::fail(platform::Error{"a secret that is not bytes"});
+  g_autoptr(JSCValue) zero = jsc_value_new_number(jsc_value_get_context(secret), 0);
+  for (guint index = 0;; ++index) {
+    g_autoptr(JSCValue) byte = jsc_value_object_get_property_at_index(secret, index);
+    if (jsc_value_is_undefined(byte)) return bytes;
+    const std::int32_t value = jsc_value_is_number(byte) ? jsc_value_to_int32(byte) : -1;
+    if (value < 0 || value > UCHAR_MAX) return platform::fail(platform::Error{"a secret that is not bytes"});
+    bytes.push_back(static_cast<char>(value));
+    jsc_value_object_set_property_at_index(secret, index, zero);
+  }
+}
+
+/// The members that the page handed over as bytes, as the members of a JSON object, or "{}" when there are
+/// none. A text in this process's script engine could be neither overwritten nor let go of at will.
+platform::Result<SecretString> secret_members(JSCValue* message) {
+  g_autoptr(JSCValue) secrets = jsc_value_object_get_property(message, "secrets");
+  if (!jsc_value_is_object(secrets)) return SecretString("{}");
+  g_auto(GStrv) names = jsc_value_object_enumerate_properties(secrets);
+  platform::json::Writer members(platform::json::Layout::Compact);
+  members.begin_object();
+  for (char** name = names; name && *name; ++name) {
+    g_autoptr(JSCValue) secret = jsc_value_object_get_property(secrets, *name);
+    const SecretString bytes = TRY(take_bytes(secret));
+    members.name(*name);
+    members.string(bytes.view());
+  }
+  members.end_object();
+  return std::move(members).finish();
+}
+
+/// The call's arguments as one JSON object: the plain members as the page wrote them, then the secret ones.
+SecretString arguments_of(JSCValue* message) {
+  SecretString plain = text_member(message, "args");
+  auto secrets = secret_members(message);
+  if (secrets && secrets->view() == "{}") return plain;
+  const std::string_view object = plain.view();
+  // A page's fault, which the dispatcher answers as arguments that it cannot read.
+  if (!secrets || !object.starts_with('{') || !object.ends_with('}')) return SecretString("{");
+  SecretString arguments;
+  arguments.reserve(plain.size() + secrets->size());
+  arguments.append(object.substr(0, object.size() - 1));
+  if (object != "{}") arguments.push_back(',');
+  arguments.append(secrets->view().substr(1));
+  return arguments;
+}
+
+/// The state of the window's one web view that outlives a call.
+struct Session {
+  CallHandler handler;
+  /// Set once the page has handed a secret over or the wallet has been locked: leaving the page then ends
+  /// the web content process, and with it whatever its script engine and its editor kept of what was typed.
+  bool renew_content = false;
+};
+
 gboolean take_call(WebKitUserContentManager* /*manager*/, JSCValue* message,
-                   WebKitScriptMessageReply* promise, const CallHandler* handler) {
+                   WebKitScriptMessageReply* promise, Session* session) {
   if (!jsc_value_is_object(message)) {
     webkit_script_message_reply_return_error_message(promise, "not a call");
     return TRUE;
@@ -90,15 +167,18 @@ gboolean take_call(WebKitUserContentManager* /*manager*/, JSCValue* message,
                         context = g_object_ref(jsc_value_get_context(message))](commands::Reply reply) {
     g_idle_add_full(G_PRIORITY_DEFAULT, deliver, new Delivery{promise, context, std::move(reply)}, nullptr);
   };
-  (*handler)(text_member(message, "command").view(), text_member(message, "args"), respond);
+  const SecretString command = text_member(message, "command");
+  SecretString arguments = arguments_of(message);
+  if (command.view() == LOCK_COMMAND || jsc_value_object_has_property(message, "secrets")) {
+    session->renew_content = true;
+  }
+  session->handler(command.view(), std::move(arguments), respond);
   return TRUE;
 }
 
-void install_bridge(WebKitWebView* view, CallHandler* handler) {
+void install_bridge(WebKitWebView* view, Session* session) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
-  g_signal_connect_data(
-      manager, "script-message-with-reply-received", G_CALLBACK(take_call), handler,
-      [](gpointer owned, GClosure*) { delete static_cast<CallHandler*>(owned); }, G_CONNECT_DEFAULT);
+  g_signal_connect(manager, "script-message-with-reply-received", G_CALLBACK(take_call), session);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, MESSAGE_HANDLER, nullptr);
 
   g_autoptr(WebKitUserScript) script = webkit_user_script_new(
@@ -115,11 +195,35 @@ bool leads_to_own_page(WebKitNavigationPolicyDecision* decision) {
   return asset && asset->media_type == "text/html";
 }
 
-gboolean decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
-                       WebKitPolicyDecisionType type) {
+/// A page to open in a web content process of its own.
+struct Renewal {
+  WebKitWebView* view;
+  std::string uri;
+};
+
+gboolean renew_content(gpointer data) {
+  const std::unique_ptr<Renewal> renewal(static_cast<Renewal*>(data));
+  webkit_web_view_terminate_web_process(renewal->view);
+  webkit_web_view_load_uri(renewal->view, renewal->uri.c_str());  // Which starts a new one.
+  g_object_unref(renewal->view);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                       Session* session) {
   const bool allowed = type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE ||
                        (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
                         leads_to_own_page(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+  if (allowed && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && session->renew_content) {
+    session->renew_content = false;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    webkit_policy_decision_ignore(decision);
+    // Not from inside the process's own request.
+    g_idle_add(renew_content, new Renewal{WEBKIT_WEB_VIEW(g_object_ref(view)), uri});
+    return TRUE;
+  }
   if (allowed) {
     webkit_policy_decision_use(decision);
   } else {
@@ -160,7 +264,7 @@ bool start_toolkit() {
   return gtk_init_check(nullptr, nullptr);
 }
 
-WebKitWebView* make_web_view(CallHandler handler) {
+WebKitWebView* make_web_view(Session* session) {
   g_autoptr(WebKitWebContext) context = webkit_web_context_new_ephemeral();
   webkit_web_context_register_uri_scheme(context, SCHEME, serve_asset, nullptr, nullptr);
   // Only the pages of a secure scheme get the clipboard.
@@ -177,9 +281,9 @@ WebKitWebView* make_web_view(CallHandler handler) {
 
   constexpr GdkRGBA BETWEEN_PAGES = {0x16 / 255.0, 0x16 / 255.0, 0x16 / 255.0, 1};
   webkit_web_view_set_background_color(view, &BETWEEN_PAGES);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), session);
   g_signal_connect(view, "context-menu", G_CALLBACK(keep_editing_items), nullptr);
-  install_bridge(view, new CallHandler(std::move(handler)));
+  install_bridge(view, session);
   return view;
 }
 
@@ -200,7 +304,9 @@ gboolean end_event_loop() {
 
 class GtkWebWindow final : public Window {
  public:
-  explicit GtkWebWindow(CallHandler handler) : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
+  explicit GtkWebWindow(CallHandler handler)
+      : session_(std::make_unique<Session>(std::move(handler))),
+        window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
     GtkWindow* window = GTK_WINDOW(window_);
     gtk_window_set_title(window, TITLE);
     gtk_window_set_default_size(window, OPENING_SIZE.width, OPENING_SIZE.height);
@@ -208,7 +314,7 @@ class GtkWebWindow final : public Window {
     set_icon(window);
     g_signal_connect(window, "delete-event", G_CALLBACK(end_event_loop), nullptr);
 
-    WebKitWebView* view = make_web_view(std::move(handler));
+    WebKitWebView* view = make_web_view(session_.get());
     gtk_widget_set_size_request(GTK_WIDGET(view), MINIMUM_SIZE.width, MINIMUM_SIZE.height);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     webkit_web_view_load_uri(view, fmt::format("{}{}", ORIGIN, START_PAGE).c_str());
@@ -226,10 +332,34 @@ class GtkWebWindow final : public Window {
   void run() override { gtk_main(); }
 
  private:
+  std::unique_ptr<Session> session_;  // First, so that it outlasts the widgets that use it.
   GtkWidget* window_;
 };
 
 }  // namespace
+
+void wipe_freed_memory(char** argv) {
+  // Read by the C library as a process starts: blocks are overwritten with ones when freed and handed out as
+  // zeros. Without the cache of freed blocks, which would skip that.
+  constexpr std::string_view ALLOCATOR = "glibc.malloc.perturb=255:glibc.malloc.tcache_count=0";
+  // Read by the engine as it is loaded: it allocates from the C library.
+  constexpr std::string_view ENGINE = "1";
+  // Once started again, also where the C library would have ignored the first.
+  if (const char* engine = std::getenv("Malloc"); engine && engine == ENGINE) return;
+
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  const std::string all =
+      tunables && *tunables ? fmt::format("{}:{}", tunables, ALLOCATOR) : std::string(ALLOCATOR);
+  setenv("GLIBC_TUNABLES", all.c_str(), 1);
+  setenv("Malloc", ENGINE.data(), 1);
+  std::error_code failure;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failure);
+  if (!failure) execv(program.c_str(), argv);
+  std::fputs(fmt::format("Brimlet Wallet: cannot start again to wipe freed memory: {}\n",
+                         failure ? failure.message() : std::strerror(errno))
+                 .c_str(),
+             stderr);
+}
 
 platform::Result<std::string> runtime_version() {
   return fmt::format("{}.{}.{}", webkit_get_major_version(), webkit_get_minor_version(),

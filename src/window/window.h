@@ -38,6 +38,12 @@ class Window {
   virtual void run() = 0;
 };
 
+/// To be called first in `main`, before another thread starts. What the web engine lets go of keeps what it
+/// held, such as the text of a field at each key typed into it, and nothing reaches that memory. So this
+/// starts the program again, once, with the engine allocating from the C library, which then overwrites each
+/// block that this process or the engine's processes free. It goes on as it is when that fails.
+void wipe_freed_memory(char** argv);
+
 /// The version of the library behind the web view.
 platform::Result<std::string> runtime_version();
 

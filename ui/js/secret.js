@@ -2,12 +2,15 @@
 (function () {
   "use strict";
 
+  const encoder = new TextEncoder();
+
+  /** Empties the field and answers what it held as UTF-8 bytes, which the command bridge hands over as a secret. */
   function takeField(id) {
     const field = document.getElementById(id);
-    if (!field) return "";
-    const text = field.value;
+    if (!field) return new Uint8Array();
+    const bytes = encoder.encode(field.value);
     field.value = "";
-    return text;
+    return bytes;
   }
 
   function wipeFields() {

@@ -363,11 +363,11 @@
     // Importing
 
     async importKey() {
-      let wif = takeField("wif");
-      if (!wif.trim()) return this.setState({ importErr: "Paste a private key first." });
+      const blank = !document.getElementById("wif").value.trim();
+      const wif = takeField("wif");
+      if (blank) return this.setState({ importErr: "Paste a private key first." });
       this.setState({ busy: true, importErr: "" });
       const address = api("import_key", { wif });
-      wif = "";
       try {
         this.setState({ importedKey: await address, busy: false, importErr: "" });
         this.refresh();

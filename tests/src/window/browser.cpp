@@ -10,6 +10,11 @@
 #include "tests/support/results.h"
 #include "tests/support/sandbox.h"
 
+// Last, for the macros that X defines.
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+
 namespace test {
 namespace {
 
@@ -40,6 +45,8 @@ Browser::Browser(brimlet::window::CallHandler handler) {
   use_virtual_display();
   window_ = must(brimlet::window::open(std::move(handler)));
   view_ = find_web_view();
+  keyboard_ = {XOpenDisplay(nullptr), XCloseDisplay};
+  platform::invariant(keyboard_ != nullptr, "no display for the keyboard");
 
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
   g_signal_connect(manager, "script-message-received::complaint", G_CALLBACK(note_complaint), &complaints_);
@@ -106,6 +113,40 @@ void Browser::resize(int width, int height) {
 
 std::string Browser::text(std::string_view selector) {
   return eval(fmt::format("textOf($({}))", literal(selector)));
+}
+
+void Browser::key_in(std::string_view id, std::size_t length,
+                     const std::function<char(std::size_t)>& character_at) {
+  wait_until(fmt::format("focusOn({})", literal(id)));
+  for (std::size_t typed = 0; typed < length; ++typed) {
+    const auto character = static_cast<unsigned char>(character_at(typed));
+    // The key symbols of printable ASCII are the characters' own codes.
+    const KeyCode code = XKeysymToKeycode(keyboard_.get(), character);
+    platform::invariant(code != 0, "a character that no key types");
+    press_code(code, XkbKeycodeToKeysym(keyboard_.get(), code, 0, 0) != character);
+    // Only its length comes back, so that the test never reads what it typed.
+    wait_until(fmt::format("$('#{}').value.length === {}", id, typed + 1));
+  }
+}
+
+void Browser::press(std::string_view key) {
+  const KeyCode code = XKeysymToKeycode(keyboard_.get(), XStringToKeysym(std::string(key).c_str()));
+  platform::invariant(code != 0, "no such key");
+  press_code(code, false);
+}
+
+void Browser::press_code(unsigned code, bool shifted) {
+  Display* display = keyboard_.get();
+  const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+  // Keys go where the display server's focus is, which no window manager moves here.
+  XSetInputFocus(display,
+                 gdk_x11_window_get_xid(gtk_widget_get_window(gtk_widget_get_toplevel(GTK_WIDGET(view_)))),
+                 RevertToParent, CurrentTime);
+  if (shifted) XTestFakeKeyEvent(display, shift, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  if (shifted) XTestFakeKeyEvent(display, shift, False, CurrentTime);
+  XSync(display, False);
 }
 
 std::string Browser::value(std::string_view id) { return eval(fmt::format("$('#{}').value", id)); }

@@ -2,6 +2,8 @@
 // so the program needs no way in for automation.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "src/window/window.h"
 
 using WebKitWebView = struct _WebKitWebView;
+struct _XDisplay;
 
 namespace test {
 
@@ -26,6 +29,12 @@ class Browser {
   void click(std::string_view name);
   /// Types over what the field `id` holds.
   void type(std::string_view id, std::string_view text);
+  /// Types into the field `id` key by key through the display server, as a keyboard does. Each character is
+  /// asked for only as its key is pressed, so that a secret need not be held whole. Only the characters of a
+  /// plain US keyboard.
+  void key_in(std::string_view id, std::size_t length, const std::function<char(std::size_t)>& character_at);
+  /// Presses and releases a key, such as "Return", on whatever has the focus.
+  void press(std::string_view key);
   void go(std::string_view page);
   /// Gives the window this size, as a person dragging its corner would, and waits until the page has it.
   void resize(int width, int height);
@@ -48,9 +57,13 @@ class Browser {
  private:
   platform::Result<std::string> try_eval(std::string_view expression);
 
+  void press_code(unsigned code, bool shifted);
+
   std::vector<std::string> complaints_;
   std::unique_ptr<brimlet::window::Window> window_;
   WebKitWebView* view_ = nullptr;
+  /// A connection of its own to the display, for the keyboard.
+  std::unique_ptr<::_XDisplay, int (*)(::_XDisplay*)> keyboard_{nullptr, nullptr};
 };
 
 }  // namespace test

@@ -20,6 +20,14 @@ function clickOn(name) {
   return true;
 }
 
+/** Puts the caret at the end of the empty field `id`, for keys to come. */
+function focusOn(id) {
+  const field = document.getElementById(id);
+  if (document.readyState !== "complete" || !field || field.disabled || field.value) return false;
+  field.focus();
+  return document.activeElement === field && document.hasFocus();
+}
+
 function typeInto(id, text) {
   const field = document.getElementById(id);
   if (!field) return false;
