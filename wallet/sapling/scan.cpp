@@ -1,7 +1,11 @@
 #include "wallet/sapling/scan.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <span>
+#include <stop_token>
 #include <utility>
 
 #include "platform/codec/hex.h"
@@ -77,6 +81,57 @@ struct Pass {
   }
 };
 
+/// The highest block that a fetcher has fetched, and whether each block it fetched names the one before.
+struct Fetched {
+  std::uint32_t height = 0;
+  Bytes32 hash{};
+  bool linked = true;
+};
+
+/// What a fetcher has fetched so far. Its thread writes it around each request, for the pass that goes on
+/// with what it fetched.
+class FetchLog {
+ public:
+  explicit FetchLog(std::uint32_t first) { fetched_.height = first - 1; }
+
+  /// Answers the request's number.
+  std::uint64_t asking() {
+    const std::scoped_lock lock(mutex_);
+    return ++asked_;
+  }
+
+  /// Also when the request failed, or was never sent.
+  void answered(std::uint64_t request, const BlockBatch* batch) {
+    const std::scoped_lock lock(mutex_);
+    for (const ParsedBlock& block : batch ? std::span(batch->blocks) : std::span<const ParsedBlock>()) {
+      // The pass that applies the first block compares its parent with the tip.
+      if (fetched_any_) fetched_.linked = fetched_.linked && block.previous_hash == fetched_.hash;
+      fetched_any_ = true;
+      fetched_.hash = block.hash;
+      ++fetched_.height;
+    }
+    answered_ = request;
+    changed_.notify_all();
+  }
+
+  /// What has been fetched once every request asked before this call has been answered; nothing once `stop`
+  /// is requested.
+  std::optional<Fetched> once_asked_are_answered(const std::stop_token& stop) {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t asked = asked_;
+    if (!changed_.wait(lock, stop, [&] { return answered_ >= asked; })) return std::nullopt;
+    return fetched_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable_any changed_;
+  std::uint64_t asked_ = 0;
+  std::uint64_t answered_ = 0;
+  bool fetched_any_ = false;
+  Fetched fetched_;
+};
+
 }  // namespace
 
 /// Fetches and decrypts the blocks of a range on threads of its own, ahead of the thread that applies them.
@@ -89,23 +144,36 @@ class ScanPipeline {
         last_(pass.node_tip),
         resumes_at_(first),
         fetcher_(first, last_),
-        fetched_(BATCHES_FETCHED_AHEAD,
-                 [this](const std::stop_token& stop) {
-                   auto batch = fetcher_.fetch_blocks(rpc_.stopped_by(stop));
-                   if (batch && batch->failure) failed_ = true;
-                   return batch;
-                 }),
+        log_(first),
+        fetched_(BATCHES_FETCHED_AHEAD, [this](const std::stop_token& stop) { return fetch(stop); }),
         decrypted_(GROUPS_DECRYPTED_AHEAD, Decrypter(fetched_, keys_)) {}
   ScanPipeline(const ScanPipeline&) = delete;
   ScanPipeline& operator=(const ScanPipeline&) = delete;
   ~ScanPipeline() = default;
 
   /// Whether it goes on where `pass` does, with the same node and keys, and ends no higher than its tip. Its
-  /// blocks may still be of a branch that the node has left since; the chain check finds them out, and the
-  /// next pass rolls them back.
+  /// blocks may still be of a branch that the node has left since: see `is_on_the_nodes_chain`.
   bool fits(const Pass& pass, std::uint32_t first) const {
     return resumes_at_ == first && last_ <= pass.node_tip && !failed_ && rpc_.config() == pass.rpc.config() &&
            &rpc_.clock() == &pass.rpc.clock() && keys_ == pass.keys;
+  }
+
+  /// Whether the node still holds every fetched block that is yet to be applied. It is asked once, and only
+  /// when there are such blocks, for its hash at the height of the highest. Each fetched block names the one
+  /// fetched before it (blocks that do not are not used), and a block's hash covers that name, so a node that
+  /// holds the highest holds them all; below them, the pass's chain check has found the tip.
+  ///
+  /// Fetching goes on meanwhile. A request asked before the check began may have been answered from a branch
+  /// that the node has left, so the check waits for the answers to all of those and then takes the highest
+  /// block. A request asked after that is answered by the node as it stands during this pass, after its chain
+  /// check: with the blocks that a fetcher started anew would get, which are of the branch left only if the
+  /// node has gone back to it. Should the node fork again, its blocks stop naming those before them, and the
+  /// pass ends there as on any fork under it; the next pass's chain check rolls back.
+  Result<bool> is_on_the_nodes_chain(const Pass& pass) {
+    const std::optional<Fetched> fetched = log_.once_asked_are_answered(pass.rpc.stop_token());
+    if (!fetched || !fetched->linked) return false;
+    if (fetched->height < resumes_at_) return true;
+    return TRY(pass.rpc.block_hash(fetched->height)) == platform::to_reversed_hex(fetched->hash);
   }
 
   std::uint32_t last() const { return last_; }
@@ -122,12 +190,27 @@ class ScanPipeline {
   void resume_at(std::uint32_t height) { resumes_at_ = height; }
 
  private:
+  std::optional<BlockBatch> fetch(const std::stop_token& stop) {
+    const std::uint64_t request = log_.asking();
+    std::optional<BlockBatch> batch;
+    try {
+      batch = fetcher_.fetch_blocks(rpc_.stopped_by(stop));
+    } catch (...) {
+      log_.answered(request, nullptr);  // A pass that waits for it then meets the exception.
+      throw;
+    }
+    if (batch && batch->failure) failed_ = true;
+    log_.answered(request, batch ? &*batch : nullptr);
+    return batch;
+  }
+
   const rpc::Rpc rpc_;
   const viewkey::ViewingKeys keys_;
   const std::uint32_t last_;
   std::uint32_t resumes_at_;
   std::atomic<bool> failed_ = false;
   BlockFetcher fetcher_;
+  FetchLog log_;
   std::optional<DecryptedGroup> current_;
   // Last, so that their threads are stopped and joined while what they use still stands.
   platform::Producer<BlockBatch> fetched_;
@@ -178,7 +261,8 @@ Result<std::unique_ptr<ScanPipeline>> scan_blocks(Pass& pass, std::unique_ptr<Sc
     pipeline.reset();
     pipeline = std::make_unique<ScanPipeline>(pass, context.height + 1);
   };
-  if (!pipeline || !pipeline->fits(pass, context.height + 1)) start_anew();
+  if (!pipeline || !pipeline->fits(pass, context.height + 1) || !TRY(pipeline->is_on_the_nodes_chain(pass)))
+    start_anew();
 
   const std::stop_token& stop = pass.rpc.stop_token();
   std::optional<WalletError> failure;

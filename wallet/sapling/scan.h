@@ -26,7 +26,8 @@ struct ScanOutcome {
 class ScanPipeline;
 
 /// The fetching and trial decryption that a scan which used up its budget had under way. The next pass goes
-/// on with them where it begins at the same block, with the same node and keys; any other pass drops them.
+/// on with them where it begins at the same block, with the same node and keys, once the node still holds
+/// the blocks fetched; any other pass drops them.
 /// While it is kept, it goes on working, on threads of its own, a bounded number of blocks ahead.
 class ScanAhead {
  public:

@@ -346,6 +346,41 @@ class ScanAheadTest : public Scan {
     EXPECT_EQ(state.tip->orchard_notes[0].value, 2U);
   }
 
+  /// Mines 69 blocks above the wallet's tip, and has a pass fetch them ahead. Then, as if only once they had
+  /// been fetched, the node replaces the last `depth` of them by as many empty ones. The first and the last
+  /// of those left behind pay the wallet. Answers the tip.
+  std::uint32_t fetch_ahead_of_a_fork(std::uint32_t depth) {
+    const std::uint32_t start = state.tip->height;
+    const std::uint32_t tip = start + 69;
+    const std::uint32_t first_left = tip - depth + 1;
+    node.mine_to_height(first_left - 1);
+    for (std::uint32_t height = first_left; height <= tip; ++height) {
+      if (height == first_left || height == tip) node.pay(account.address_text<Orchard>(), 777'777);
+      node.mine();
+    }
+    std::vector<std::string> left;
+    for (std::uint32_t height = first_left; height <= tip; ++height)
+      left.push_back(fmt::format(R"("{}")", platform::to_hex(node.raw_block(height))));
+    node.fork(depth, depth);
+    // The fetcher is handed the blocks left still.
+    std::size_t skip = first_left - start - 1;
+    for (const std::string& block : left) {
+      node.fail("getblock", RpcResult{block}, 1, skip);
+      skip = 0;
+    }
+    node.clear_requests();
+    must(pass());
+    while (node.calls("getblock") < tip - start) std::this_thread::yield();
+    node.clear_requests();
+    return tip;
+  }
+
+  /// Every point that the scan keeps is of the node's chain.
+  void expect_only_the_nodes_blocks() {
+    EXPECT_EQ(state.tip->block_hash, node.block_hash(state.tip->height));
+    for (const ScanPoint& point : state.history) EXPECT_EQ(point.block_hash, node.block_hash(point.height));
+  }
+
   ScanAhead ahead;
 };
 
@@ -353,39 +388,78 @@ TEST_F(ScanAheadTest, APassGoesOnWithWhatThePassBeforeFetchedAhead) {
   node.mine(60);
   node.fund(account.address_text<Orchard>(), 1);
   node.mine(59);
-  for (int i = 0; i < 80; ++i) EXPECT_EQ(must(pass()).scanned_to, i + 1U);
+  // Beside the tip's hash, a pass asks at most for that of the highest block fetched ahead.
+  const auto expect_pass = [&](std::optional<platform::Duration> budget) {
+    const std::size_t hashes_before = node.calls("getblockhash");
+    const ScanOutcome outcome = must(pass(budget));
+    EXPECT_LE(node.calls("getblockhash") - hashes_before, 2U);
+    return outcome;
+  };
+  for (int i = 0; i < 80; ++i) EXPECT_EQ(expect_pass(platform::Duration::zero()).scanned_to, i + 1U);
 
   // The node's tip has grown past the end of what runs ahead.
   node.mine(10);
-  EXPECT_TRUE(must(pass(std::nullopt)).reached_tip);
+  EXPECT_TRUE(expect_pass(std::nullopt).reached_tip);
   EXPECT_EQ(node.calls("getblock"), 130U);  // Each block once.
   ASSERT_EQ(state.tip->orchard_notes.size(), 1U);
   EXPECT_EQ(state.tip->orchard_notes[0].height, 61U);
 }
 
-TEST_F(ScanAheadTest, UndoesWhatItFetchedAheadOfAForkAndThenDropsIt) {
+TEST_F(ScanAheadTest, DropsWhatItFetchedAheadOfAForkAndGoesOnAlongTheNewBranch) {
   fork_ahead_of_the_tip();
-  std::vector<std::uint32_t> rolled_back_from;
   for (ScanOutcome outcome; !outcome.reached_tip;) {
     const std::uint32_t before = state.tip->height;
     outcome = must(pass());
-    if (outcome.rolled_back_from) rolled_back_from.push_back(*outcome.rolled_back_from);
-    // Back to 26 and one block on: the blocks fetched after 27 are of no use any more.
-    EXPECT_EQ(outcome.scanned_to, outcome.rolled_back_from ? 27U : before + 1);
+    EXPECT_EQ(outcome.rolled_back_from, std::nullopt);
+    EXPECT_EQ(outcome.scanned_to, before + 1);
+    expect_only_the_nodes_blocks();
   }
-  EXPECT_THAT(rolled_back_from, ElementsAre(27U));
   expect_only_the_second_payment();
 }
 
-TEST_F(ScanAheadTest, AWholePassEndsWhereBlocksFetchedAheadOfAForkStopLinking) {
-  fork_ahead_of_the_tip();
-  const ScanOutcome carried = must(pass(std::nullopt));
-  EXPECT_EQ(carried.scanned_to, 30U);  // Block 31 is of the new chain.
-  EXPECT_FALSE(carried.reached_tip);
-  const ScanOutcome next = must(pass(std::nullopt));
-  EXPECT_EQ(next.rolled_back_from, 30U);
-  EXPECT_TRUE(next.reached_tip);
-  expect_only_the_second_payment();
+TEST_F(ScanAheadTest, AppliesNoBlockOfABranchThatTheNodeLeftOnceItWasFetched) {
+  node.mine(241);
+  must(pass(std::nullopt));
+  for (const std::uint32_t depth : {1U, 10U}) {
+    fetch_ahead_of_a_fork(depth);
+    const ScanOutcome outcome = must(pass(std::nullopt));
+    EXPECT_EQ(outcome.notes_found, 0U) << depth;
+    EXPECT_EQ(outcome.rolled_back_from, std::nullopt) << depth;
+    EXPECT_TRUE(outcome.reached_tip) << depth;
+    expect_only_the_nodes_blocks();
+    EXPECT_THAT(state.tip->orchard_notes, IsEmpty());
+    EXPECT_THAT(state.txs, IsEmpty());
+    EXPECT_THAT(state.note_blocks, IsEmpty());
+    EXPECT_EQ(node.calls("getblockhash"), 2U) << depth;  // The tip's, and the highest fetched block's.
+  }
+}
+
+TEST_F(ScanAheadTest, AppliesNothingFetchedAheadWhenTheNodeCannotSayItStillHoldsIt) {
+  node.mine(241);
+  must(pass(std::nullopt));
+  fetch_ahead_of_a_fork(1);
+  const std::uint32_t before = state.tip->height;
+  node.fail("getblockhash", RpcError{-8, "busy"}, 1, 1);
+  EXPECT_THAT(pass(std::nullopt), FailsWith("node RPC error -8: busy"));
+  EXPECT_EQ(state.tip->height, before);
+  EXPECT_EQ(must(pass(std::nullopt)).notes_found, 0U);
+  expect_only_the_nodes_blocks();
+}
+
+TEST_F(ScanAheadTest, DropsWhatItFetchedOnBothSidesOfAFork) {
+  node.mine(34);
+  node.fund(account.address_text<Orchard>(), 777'777);
+  node.mine(25);
+  // Blocks 21 to 40 come from the branch that the node then leaves, and 41 to 60 from the new one, as long.
+  node.fail("getblock", Before{[this] { node.fork(30, 30); }}, 1, 2);
+  must(pass());
+  while (node.calls("getblock") < 60) std::this_thread::yield();
+
+  const ScanOutcome outcome = must(pass(std::nullopt));
+  EXPECT_EQ(outcome.notes_found, 0U);
+  EXPECT_TRUE(outcome.reached_tip);
+  expect_only_the_nodes_blocks();
+  EXPECT_THAT(state.tip->orchard_notes, IsEmpty());
 }
 
 TEST_F(ScanAheadTest, AsksTheNodeAgainWhereFetchingAheadFailed) {
