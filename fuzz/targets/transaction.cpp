@@ -17,7 +17,8 @@ using namespace brimlet;
 void run(std::string_view input) {
   const auto tx = zcash::parse_transaction(bytes_of(input), BRANCH_IDS);
   if (!tx) return;
-  sapling::tx_info_view(Network::Regtest, *tx, std::nullopt, std::nullopt, Scene::get().keys);
+  sapling::tx_info_view(Network::Regtest, *tx, zcash::id_of(*tx).fmt(), std::nullopt, std::nullopt,
+                        Scene::get().keys);
   if (tx->format != zcash::TxFormat::V5) return;
 
   invariant(string_of(zcash::serialize(*tx)) == input, "a transaction has one encoding");

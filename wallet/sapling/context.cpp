@@ -34,18 +34,15 @@ Result<ScanContext> ScanContext::resume(const ScanPoint& tip, const viewkey::Vie
 }
 
 Result<std::uint32_t> scan_block(ScanContext& context, Network network, const viewkey::ViewingKeys& keys,
-                                 const ParsedBlock& block, const OpenedOutputs& opened) {
+                                 const ParsedBlock& block, const OpenedOutputs& opened, IdOf id_of) {
   const std::uint32_t height = context.height + 1;
   const std::size_t notes_before = note_count(context);
   for (const zcash::Transaction& tx : block.transactions) {
-    const bool in_orchard = TRY(context.orchard.apply(tx, height, opened.orchard));
-    const bool in_sapling = TRY(context.sapling.apply(tx, height, opened.sapling));
-    if (in_orchard || in_sapling) {
-      // Keyed by the id that the view holds, which is computed anew for a transaction read without one.
-      TxInfo info = tx_info_view(network, tx, height, block.time, keys);
-      std::string txid = info.txid;
-      context.found_txs[std::move(txid)] = std::move(info);
-    }
+    LazyTxId txid(tx, id_of);
+    const bool in_orchard = TRY(context.orchard.apply(tx, txid, height, opened.orchard));
+    const bool in_sapling = TRY(context.sapling.apply(tx, txid, height, opened.sapling));
+    if (in_orchard || in_sapling)
+      context.found_txs[txid.text()] = tx_info_view(network, tx, txid.text(), height, block.time, keys);
   }
   context.height = height;
   context.block_hash = platform::to_reversed_hex(block.hash);

@@ -26,9 +26,11 @@ struct ScanContext {
 };
 
 /// Applies the next block, whose outputs to the wallet are among `opened`, and counts the new notes. After a
-/// failure the context holds a part of the block and must be dropped.
+/// failure the context holds a part of the block and must be dropped. `id_of` is asked at most once for each
+/// transaction, and only for one that concerns the wallet.
 Result<std::uint32_t> scan_block(ScanContext& context, Network network, const viewkey::ViewingKeys& keys,
-                                 const ParsedBlock& block, const OpenedOutputs& opened);
+                                 const ParsedBlock& block, const OpenedOutputs& opened,
+                                 IdOf id_of = zcash::id_of);
 
 /// Makes the context the tip of `state`; the tip before it goes into the history.
 void checkpoint(ScanContext& context, SaplingState& state);

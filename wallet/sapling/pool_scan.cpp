@@ -21,13 +21,14 @@ Result<PoolScan<Pool>> PoolScan<Pool>::resume(std::string_view tree_hex, std::ve
 }
 
 template <class Pool>
-Result<bool> PoolScan<Pool>::apply(const zcash::Transaction& tx, std::uint32_t height,
+Result<bool> PoolScan<Pool>::apply(const zcash::Transaction& tx, LazyTxId& txid, std::uint32_t height,
                                    const OpenedNotes<Pool>& opened) {
   const auto& bundle = Pool::bundle(tx);
   if (!bundle) return false;
 
   bool concerns_wallet = false;
-  for (const auto& spend : Pool::spends(*bundle)) concerns_wallet |= mark_spent(spend.nullifier, tx, height);
+  for (const auto& spend : Pool::spends(*bundle))
+    concerns_wallet |= mark_spent(spend.nullifier, txid, height);
 
   const auto outputs = Pool::outputs(*bundle);
   for (std::uint32_t index = 0; index < outputs.size(); ++index) {
@@ -35,7 +36,7 @@ Result<bool> PoolScan<Pool>::apply(const zcash::Transaction& tx, std::uint32_t h
     TRY_OR(tree_.append(outputs[index].commitment),
            error::Internal{IS_SAPLING<Pool> ? "tree full" : "orchard tree full"});
     if (const auto note = opened.find(&outputs[index]); note != opened.end()) {
-      add_last_leaf(note->second, zcash::id_of(tx), index, height);
+      add_last_leaf(note->second, txid.text(), index, height);
       concerns_wallet = true;
     }
   }
@@ -64,14 +65,12 @@ void PoolScan<Pool>::add(Record note, std::optional<zcash::WitnessId> witness) {
 }
 
 template <class Pool>
-bool PoolScan<Pool>::mark_spent(const Bytes32& nullifier, const zcash::Transaction& tx,
-                                std::uint32_t height) {
+bool PoolScan<Pool>::mark_spent(const Bytes32& nullifier, LazyTxId& txid, std::uint32_t height) {
   const auto [first, last] = unspent_by_nullifier_.equal_range(platform::to_hex(nullifier));
   if (first == last) return false;
-  const std::string txid = zcash::id_of(tx).fmt();
   for (auto entry = first; entry != last; ++entry) {
     const std::size_t i = entry->second;
-    notes_[i].spent_in = txid;
+    notes_[i].spent_in = txid.text();
     notes_[i].spent_height = height;
     if (const auto witness = std::exchange(witnesses_[i], std::nullopt)) tree_.forget(*witness);
   }
@@ -80,14 +79,14 @@ bool PoolScan<Pool>::mark_spent(const Bytes32& nullifier, const zcash::Transacti
 }
 
 template <class Pool>
-void PoolScan<Pool>::add_last_leaf(const OpenedNote<Pool>& opened, const zcash::TxId& txid,
+void PoolScan<Pool>::add_last_leaf(const OpenedNote<Pool>& opened, const std::string& txid,
                                    std::uint32_t index, std::uint32_t height) {
   const auto& [note, memo] = opened.plaintext;
   const std::uint64_t position = tree_.size() - 1;
   std::optional<Bytes32> nullifier;
   if (full_key_) nullifier = Pool::nullifier(note, *full_key_, opened.scope, position);
   const bool internal = opened.scope == zcash::Scope::Internal;
-  add(Record::create(txid.fmt(), index, height, note, internal, nullifier, memo), tree_.witness_last_leaf());
+  add(Record::create(txid, index, height, note, internal, nullifier, memo), tree_.witness_last_leaf());
 }
 
 template class PoolScan<zcash::Sapling>;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "wallet/sapling/trial_decryption.h"
+#include "wallet/sapling/tx_id.h"
 #include "wallet/storage/notes.h"
 #include "zcash/witnessed_tree.h"
 
@@ -22,9 +23,10 @@ class PoolScan {
   static Result<PoolScan> resume(std::string_view tree_hex, std::vector<Record> notes,
                                  const viewkey::PoolKeys<Pool>& keys);
 
-  /// Marks the notes that `tx` spends, appends its outputs to the tree and records those in `opened`.
-  /// Says whether it did spend or pay a note of the wallet.
-  Result<bool> apply(const zcash::Transaction& tx, std::uint32_t height, const OpenedNotes<Pool>& opened);
+  /// Marks the notes that `tx` spends, appends its outputs to the tree and records those in `opened`, all
+  /// under `txid`, its id. Says whether it did spend or pay a note of the wallet.
+  Result<bool> apply(const zcash::Transaction& tx, LazyTxId& txid, std::uint32_t height,
+                     const OpenedNotes<Pool>& opened);
 
   std::size_t note_count() const { return notes_.size(); }
   std::string tree_hex() { return storage::tree_hex(tree_.tree()); }
@@ -37,8 +39,8 @@ class PoolScan {
 
   std::optional<zcash::WitnessId> follow_witness(const Record& note);
   void add(Record note, std::optional<zcash::WitnessId> witness);
-  bool mark_spent(const Bytes32& nullifier, const zcash::Transaction& tx, std::uint32_t height);
-  void add_last_leaf(const OpenedNote<Pool>& opened, const zcash::TxId& txid, std::uint32_t index,
+  bool mark_spent(const Bytes32& nullifier, LazyTxId& txid, std::uint32_t height);
+  void add_last_leaf(const OpenedNote<Pool>& opened, const std::string& txid, std::uint32_t index,
                      std::uint32_t height);
 
   zcash::WitnessedTree<Pool> tree_;

@@ -1,5 +1,7 @@
 #include "wallet/sapling/tx_info.h"
 
+#include <utility>
+
 #include "wallet/orchard_pool/address.h"
 #include "wallet/sapling/address.h"
 
@@ -36,9 +38,10 @@ void add_payments_to_others(Network network, const zcash::Transaction& tx,
 
 }  // namespace
 
-TxInfo tx_info_view(Network network, const zcash::Transaction& tx, std::optional<std::uint32_t> height,
-                    std::optional<std::int64_t> time, const viewkey::ViewingKeys& keys) {
-  TxInfo info{.txid = zcash::id_of(tx).fmt(), .height = height, .time = time};
+TxInfo tx_info_view(Network network, const zcash::Transaction& tx, std::string txid,
+                    std::optional<std::uint32_t> height, std::optional<std::int64_t> time,
+                    const viewkey::ViewingKeys& keys) {
+  TxInfo info{.txid = std::move(txid), .height = height, .time = time};
   add_transparent_part(network, tx, info);
   if (tx.sapling) {
     info.sapling_spends = static_cast<std::uint32_t>(tx.sapling->spends.size());

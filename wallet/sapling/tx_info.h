@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "wallet/storage/scan_state.h"
@@ -11,9 +12,10 @@
 
 namespace brimlet::sapling {
 
-/// `height` and `time` are those of the block that mined `tx`.
-TxInfo tx_info_view(Network network, const zcash::Transaction& tx, std::optional<std::uint32_t> height,
-                    std::optional<std::int64_t> time, const viewkey::ViewingKeys& keys);
+/// `txid` is the text of the id of `tx`; `height` and `time` are those of the block that mined it.
+TxInfo tx_info_view(Network network, const zcash::Transaction& tx, std::string txid,
+                    std::optional<std::uint32_t> height, std::optional<std::int64_t> time,
+                    const viewkey::ViewingKeys& keys);
 
 /// For each output that `tx` has in the pool, what it pays, when one of `ovks` is its payer's.
 template <class Pool>

@@ -109,7 +109,7 @@ Result<sapling::TxInfo> tx_info_from_verbose_view(Network network, const Json& v
   auto height = rpc::as_u32(member(verbose, "height"));
   if (height == 0U) height.reset();
   const auto time = rpc::as_i64(member(verbose, verbose.contains("blocktime") ? "blocktime" : "time"));
-  return sapling::tx_info_view(network, tx, height, time, keys);
+  return sapling::tx_info_view(network, tx, zcash::id_of(tx).fmt(), height, time, keys);
 }
 
 }  // namespace brimlet::sync

@@ -7,6 +7,7 @@
 #include "tests/support/pool_account.h"
 #include "tests/wallet/rpc/node_fixture.h"
 #include "tests/wallet/sapling/account.h"
+#include "wallet/sapling/context.h"
 #include "wallet/sapling/memo_text.h"
 
 namespace brimlet::sapling {
@@ -205,6 +206,52 @@ TYPED_TEST(PoolScan, ADamagedWitnessStopsOnlyAnOrchardScan) {
       EXPECT_THAT(this->scan(), FailsWith("wallet file is corrupt: orchard note witness"));
     }
   }
+}
+
+/// How often the scan has asked `counted_id_of`.
+std::size_t ids_worked_out = 0;
+
+zcash::TxId counted_id_of(const zcash::Transaction& tx) {
+  ++ids_worked_out;
+  return zcash::id_of(tx);
+}
+
+template <class Pool>
+zcash::Transaction spend_and_pay_back(const test::Account& account, const auto& note, std::size_t payments) {
+  const std::vector<zcash::Payment<Pool>> to_self(payments,
+                                                  {.recipient = account.address<Pool>(), .value = 1});
+  return test::unproven_transaction<Pool>(to_self, {platform::from_hex<32>(note.nullifier).value()});
+}
+
+TEST_F(Scan, HashesATransactionOnceForAllItsRecordsAndNoOtherAtAll) {
+  node.fund(account.address_text<Sapling>(), 1);
+  node.fund(account.address_text<Orchard>(), 2);
+  must(scan());
+  zcash::Transaction both = spend_and_pay_back<Sapling>(account, state.tip->notes.at(0), 32);
+  both.orchard = spend_and_pay_back<Orchard>(account, state.tip->orchard_notes.at(0), 32).orchard;
+  node.inject(test::foreign_transaction<Orchard>(3));
+  const std::string txid = node.inject(std::move(both));
+  node.inject(test::foreign_transaction<Sapling>(3));
+  node.mine();
+
+  const ParsedBlock block = must(parse_block(node.raw_block(node.height())));
+  ScanContext context = must(ScanContext::resume(*state.tip, keys));
+  ids_worked_out = 0;
+  EXPECT_EQ(must(scan_block(context, Network::Regtest, keys, block, trial_decrypt({&block, 1}, keys),
+                            counted_id_of)),
+            64U);
+  EXPECT_EQ(ids_worked_out, 1U);
+
+  checkpoint(context, state);
+  const auto expect_under_one_id = [&](const auto& notes) {
+    ASSERT_EQ(notes.size(), 33U);
+    EXPECT_EQ(notes[0].spent_in, txid);
+    for (std::size_t i = 1; i < notes.size(); ++i) EXPECT_EQ(notes[i].txid, txid);
+  };
+  expect_under_one_id(state.tip->notes);
+  expect_under_one_id(state.tip->orchard_notes);
+  EXPECT_EQ(state.txs.size(), 3U);
+  EXPECT_EQ(state.txs.at(txid).txid, txid);
 }
 
 TEST_F(Scan, KeepsAPointForEachOfTheLastBlocksAndRefusesADeeperFork) {

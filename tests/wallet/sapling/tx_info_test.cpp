@@ -18,7 +18,7 @@ using zcash::Sapling;
 using zcash::Scope;
 
 TxInfo summary(const zcash::Transaction& tx, const viewkey::ViewingKeys& keys = {}) {
-  return tx_info_view(Network::Regtest, tx, std::nullopt, std::nullopt, keys);
+  return tx_info_view(Network::Regtest, tx, zcash::id_of(tx).fmt(), std::nullopt, std::nullopt, keys);
 }
 
 /// Only the first and the last are payments of `payer` to someone else, and the last is under its change key.
