@@ -106,10 +106,12 @@ Result<void> Wallet::load_spending_keys() {
   const keys::Seed root = TRY(seed());
   sapling_spending_keys_ = TRY(account_key<zcash::Sapling>(root, network(), "sapling zip32"));
   orchard_spending_key_ = TRY(account_key<zcash::Orchard>(root, network(), "orchard zip32"));
-  // Whole whatever the upgrade heights of the moment say: they come from the node, which may change. The era
-  // rules decide what may be received or spent.
   keys_.orchard = orchard_spending_key_->full_viewing_key();
-  keys_.sapling = sapling_spending_keys_->full_viewing_key();
+  // Mainnet has been Orchard only from its first block, so it keeps no Sapling part: no Sapling output is
+  // decrypted and no Sapling address offered. The test networks keep it whole whatever the upgrade heights of
+  // the moment say, since those come from the node, which may change; the era rules decide what may be
+  // received or spent.
+  if (network() != Network::Mainnet) keys_.sapling = sapling_spending_keys_->full_viewing_key();
 
   for (const AddressScope chain : TRANSPARENT_CHAINS) {
     for (std::uint32_t index = 0; index < next_index(chain); ++index)

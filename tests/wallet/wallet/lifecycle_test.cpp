@@ -1,3 +1,4 @@
+#include "tests/node/unproven.h"
 #include "tests/wallet/wallet/fixture.h"
 #include "wallet/params.h"
 #include "wallet/protocol/prefixes.h"
@@ -22,6 +23,14 @@ class Lifecycle : public testing::Test {
   test::Computer computer;
   WalletData data = test::new_wallet_data(ALICE_PHRASE, Network::Regtest);
 };
+
+/// The first external address of ALICE_PHRASE in the pool, whether or not its wallet offers one.
+template <class Pool>
+zcash::Address<Pool> alices_address(Network network) {
+  const keys::Seed seed = must(keys::SeedPhrase::parse(ALICE_PHRASE)).to_seed();
+  const auto key = must(zcash::SpendingKey<Pool>::from_seed(seed, params::coin_type(network)));
+  return key.full_viewing_key().ivk(zcash::Scope::External).find_address(0)->address;
+}
 
 TEST_F(Lifecycle, ANewWalletIsBornAtTheNodesNextBlockAndIsOpenInOnePlace) {
   test::TestNode node({.height = 30});
@@ -59,6 +68,36 @@ TEST_F(Lifecycle, APhraseGivesTheSaplingKeysWhateverAnEarlierNodeSaidOfNu2) {
   must(wallet.sync());
   EXPECT_EQ(wallet.local_balance().sapling, 100'000'000);
   EXPECT_EQ(must(wallet.sapling_address()).address, address);
+}
+
+TEST_F(Lifecycle, MainnetKeepsNoSaplingViewingKeyAndDecryptsNoSaplingOutput) {
+  for (const Network network : {Network::Mainnet, Network::Testnet}) {
+    SCOPED_TRACE(name_of(network));
+    const bool mainnet = network == Network::Mainnet;
+    test::TestNode node({.network = network});
+    data = test::new_wallet_data(ALICE_PHRASE, network);
+    data.rpc = node.rpc_config();
+    Wallet created =
+        must(Wallet::create(computer.new_path(), computer.passphrase, network, data.rpc, computer.clock))
+            .first;
+    Wallet restored = must(restore(computer.new_path()));
+    Wallet opened = computer.wallet(data);
+    for (Wallet* wallet : {&created, &restored, &opened}) {
+      const viewkey::ViewingKeys keys = must(wallet->begin_sync()).keys;
+      EXPECT_EQ(keys.sapling.absent(), mainnet);
+      EXPECT_TRUE(keys.orchard.full());
+    }
+
+    node.inject(test::unproven_transaction<zcash::Sapling>({{alices_address<zcash::Sapling>(network), 7}}));
+    node.inject(test::unproven_transaction<zcash::Orchard>({{alices_address<zcash::Orchard>(network), 5}}));
+    node.mine();
+    must(opened.sync());
+    const sapling::SaplingState& scanned = *opened.data().sapling;
+    EXPECT_EQ(scanned.tip->notes.size(), mainnet ? 0U : 1U);
+    EXPECT_EQ(scanned.tip->orchard_notes.size(), 1U);
+    // The Sapling tree goes on following the chain, so the stored state means what it meant.
+    EXPECT_EQ(must(scanned.anchor()), node.tree<zcash::Sapling>().root());
+  }
 }
 
 TEST_F(Lifecycle, ARestoreNeverReplacesAFile) {
