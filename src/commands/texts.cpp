@@ -28,22 +28,35 @@ Height scan_position(const StatusSnapshot& snapshot, Height live_height, std::ui
   return std::max(snapshot.shielded_height, live_height <= tip ? live_height : std::nullopt);
 }
 
+/// The node's label with its peers, where they are known.
+std::string node_detail(const std::string& node, const app::NodeFacts& facts) {
+  const auto peers = facts.health && facts.health->peers ? facts.health->peers : facts.peers;
+  return peers ? fmt::format("{} · {} peer{}", node, *peers, peers == 1U ? "" : "s") : node;
+}
+
+/// The line for a node whose tip is known and below the wallet's heights, if it is.
+std::optional<SyncLine> behind_wallet_line(const std::string& node, const StatusSnapshot& snapshot) {
+  if (!snapshot.node.node_facts) return std::nullopt;
+  const app::NodeFacts& facts = *snapshot.node.node_facts;
+  const std::uint32_t wallet_height =
+      std::max(snapshot.shielded_height.value_or(0), snapshot.transparent_height);
+  if (facts.tip >= wallet_height) return std::nullopt;
+  return SyncLine{false, "Syncing · block " + group_thousands(facts.tip) + of_total(wallet_height),
+                  node_detail(node, facts)};
+}
+
 /// The line for a node that has answered and is on the wallet's chain.
 SyncLine progress_line(const std::string& node, Network network, const StatusSnapshot& snapshot,
                        Height live_height) {
   const app::NodeFacts& facts = *snapshot.node.node_facts;
   const rpc::NodeHealth health = facts.health.value_or(rpc::NodeHealth{});
   const auto peers = health.peers ? health.peers : facts.peers;
-  const std::string detail =
-      peers ? fmt::format("{} · {} peer{}", node, *peers, peers == 1U ? "" : "s") : node;
+  const std::string detail = node_detail(node, facts);
   const std::string tip = "block " + group_thousands(facts.tip);
   const bool needs_peers = network != Network::Regtest;
 
   if (needs_peers && peers == 0U) return {false, "Waiting for peers · " + tip, node};
-
-  const std::uint32_t wallet_height =
-      std::max(snapshot.shielded_height.value_or(0), snapshot.transparent_height);
-  if (facts.tip < wallet_height) return {false, "Syncing · " + tip + of_total(wallet_height), detail};
+  if (auto behind = behind_wallet_line(node, snapshot)) return *behind;
   if ((needs_peers && health.synced == false) || snapshot.node.catching_up)
     return {false,
             "Syncing · " + tip + (health.network_height > facts.tip ? of_total(*health.network_height) : ""),
@@ -105,8 +118,13 @@ SyncLine node_status_line(NodeMode mode, Network network, const StatusSnapshot& 
     return {false, "Node offline", "Is brimletd running? Retrying"};
   if (!state.node_ok) return {false, node + " unreachable", "Retrying"};
   if (state.other_network) return {false, "Wrong network", "The node is on " + *state.other_network};
-  // A failure that repeats would otherwise hide behind a connecting or scanning line that never moves.
-  if (state.last_error) return {false, "Sync problem", *state.last_error};
+  if (state.last_error) {
+    // What there is to wait for is the node below the wallet: deeper than a fork can reach, it fails every
+    // pass for that alone.
+    if (auto behind = behind_wallet_line(node, snapshot)) return *behind;
+    // A failure that repeats would otherwise hide behind a connecting or scanning line that never moves.
+    return {false, "Sync problem", *state.last_error};
+  }
   if (!state.node_facts) return connecting;
   return progress_line(node, network, snapshot, live_height);
 }

@@ -134,7 +134,6 @@ TEST_F(MisbehavingNodeRoad, BlockThatDoesNotContinueTheChainIsAskedForOnceAWaitA
 
 TEST_F(MisbehavingNodeRoad, FailureOfEveryPassIsShownWithItsReason) {
   const std::string wrong_root(64, '1');
-  TestNode behind({.height = 3});
   struct Case {
     std::function<void()> misbehave;
     std::string detail;
@@ -153,12 +152,6 @@ TEST_F(MisbehavingNodeRoad, FailureOfEveryPassIsShownWithItsReason) {
               host_->ok("wallet_rescan");
             },
             "internal error: tree root mismatch at 0: node " + wrong_root},
-           {[&] {
-              node_.mine_to_height(node_.height() + 21);
-              host_->synced_with(node_);
-              must(host_->set(own_node_settings(behind)));
-            },
-            "not ready to send: the node is at block 3, more than 20 blocks behind this wallet"},
        }) {
     SCOPED_TRACE(detail);
     misbehave();
@@ -173,6 +166,15 @@ TEST_F(MisbehavingNodeRoad, FailureOfEveryPassIsShownWithItsReason) {
     must(host_->set(own_node_settings(node_)));
     host_->synced_with(node_);
   }
+}
+
+TEST_F(MisbehavingNodeRoad, NodeFarBehindTheWalletShowsHowFarBehindItIs) {
+  node_.mine_to_height(104);
+  host_->synced_with(node_);
+  // Every pass fails on it, for being more than 20 blocks behind.
+  const TestNode behind({.height = 83});
+  must(host_->set(own_node_settings(behind)));
+  EXPECT_EQ(host_->overview_at("Syncing · block 83 of 104")["sync"]["detail"], "Your node · 8 peers");
 }
 
 TEST_F(MisbehavingNodeRoad, NodeThatRefusesARequestForItsSizeIsUnreachable) {

@@ -85,6 +85,22 @@ TEST(Texts, StatusLineTakesTheFirstRuleThatApplies) {
       {[](auto& s) { s.shielded_height.reset(), s.node.last_error = "x"; }, "Sync problem / x"},
       {[](auto& s) { s.node.other_network = "main", s.node.last_error = "x"; },
        "Wrong network / The node is on main"},
+      // Every pass fails on a node this far behind, and the failure would only repeat the line of its tip.
+      {[](auto& s) {
+         s.node.node_facts->tip = 83, s.shielded_height = s.transparent_height = 104;
+         s.node.last_error = "not ready to send: the node is at block 83, more than 20 blocks behind";
+       },
+       "Syncing · block 83 of 104 / Your node · 2 peers"},
+      {[](auto& s) {
+         s.shielded_height.reset(), s.transparent_height = 12'021;
+         s.node.catching_up = true, s.node.last_error = "x";
+       },
+       "Syncing · block 12,000 of 12,021 / Your node · 2 peers"},
+      // A node without peers says so first, unless its passes fail.
+      {[&](auto& s) { health({.peers = 0})(s), s.transparent_height = 12'021; },
+       "Waiting for peers · block 12,000 / Your node"},
+      {[&](auto& s) { health({.peers = 0})(s), s.transparent_height = 12'021, s.node.last_error = "x"; },
+       "Syncing · block 12,000 of 12,021 / Your node · 0 peers"},
   };
   for (const auto& [change, text] : cases) {
     const SyncLine line = build_overview(synced(change), std::nullopt).sync;
