@@ -53,8 +53,13 @@ bool got_nowhere(const Result<wallet::SyncReport>& result, const Reach& before, 
 
 void PassRecord::apply(app::NodeState& node, const Result<wallet::SyncReport>& result, platform::Instant now,
                        const Reach& before, const Reach& after) {
+  // What stood still before a retry, or at a node that has been replaced, tells nothing of the node now.
+  if (node.checking) forget_standstills();
   node.checking = false;
-  if (!result) return apply_failure(node, result.error());
+  if (!result) {
+    forget_standstills();
+    return apply_failure(node, result.error());
+  }
 
   const bool catching_up = last_success_ && now - last_success_->time < CATCHING_UP_WINDOW &&
                            result->node_tip >= last_success_->node_tip + CATCHING_UP_BLOCKS;
@@ -67,15 +72,16 @@ void PassRecord::note_standstill(app::NodeState& node, const wallet::SyncReport&
                                  const Reach& after) {
   // Counted whatever the transparent half did: on a chain that is still mined, that rises with every block.
   const bool stood_still = after.scanned && *after.scanned < report.node_tip && !scan_moved(before, after);
-  if (!stood_still) {
-    stood_at_.reset();
-    standstills_ = 0;
-    return;
-  }
+  if (!stood_still) return forget_standstills();
   if (stood_at_ != after.scanned) standstills_ = 0;
   stood_at_ = after.scanned;
   // The scan ends without a fault only at the budget, after a block, or at a block that does not continue.
   if (++standstills_ >= STANDSTILLS_TOLD) node.last_error = commands::unchained_block_message(*stood_at_ + 1);
+}
+
+void PassRecord::forget_standstills() {
+  stood_at_.reset();
+  standstills_ = 0;
 }
 
 }  // namespace brimlet::worker

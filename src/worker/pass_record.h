@@ -20,9 +20,13 @@ bool got_nowhere(const Result<wallet::SyncReport>& result, const Reach& before, 
 /// Turns the results of one worker's passes into what is shown of the node.
 class PassRecord {
  public:
-  /// `before` and `after` are the wallet's heights on either side of the pass.
+  /// `before` and `after` are the wallet's heights on either side of the pass. A `node` that is `checking`
+  /// has been opened anew since the last pass, by a retry or by other node settings.
   void apply(app::NodeState& node, const Result<wallet::SyncReport>& result, platform::Instant now,
              const Reach& before = {}, const Reach& after = {});
+  /// Passes stand still in a row only on one node and without a failure between them: called when the node
+  /// changes, and for a pass that fails without `apply`.
+  void forget_standstills();
 
  private:
   struct Success {

@@ -35,6 +35,9 @@ class SyncWorker {
   /// What the scan runs ahead is of use only to a pass that follows at once.
   void drop_scan_ahead() { scan_ahead_.clear(); }
 
+  /// For a pass that ended in a fault of the program.
+  void forget_standstills() { record_.forget_standstills(); }
+
  private:
   /// The stop is tested with the lock held: the slot of a stopped worker may hold the next wallet already.
   bool is_own_wallet(const app::WalletSlot::Guard& slot) const {
@@ -75,6 +78,12 @@ class SyncWorker {
       dropped = std::move(scan_ahead_);
       return NO_WAIT;
     }
+    // What stood still at another node says nothing of this one. Settings that changed between two passes,
+    // rather than during one, show only here.
+    if (outcome.rpc != asked_) {
+      record_.forget_standstills();
+      asked_ = outcome.rpc;
+    }
     const Reach before = Reach::of(wallet);
     const auto result = wallet.finish_sync(std::move(outcome));
     const Reach after = Reach::of(wallet);
@@ -91,6 +100,8 @@ class SyncWorker {
   app::AppState& state_;
   WorkerHandle& self_;
   PassRecord record_;
+  /// The node of the last pass that `record_` was told of.
+  std::optional<rpc::RpcConfig> asked_;
   /// Fetches and decrypts on while this thread finishes one pass and begins the next.
   sapling::ScanAhead scan_ahead_;
 };
@@ -107,6 +118,7 @@ void sync_worker_loop(app::AppState& state, WorkerHandle& self) {
     } catch (...) {
       // Ending here would leave a wallet that looks synced and never moves again.
       app::panic_hook(std::current_exception());
+      worker.forget_standstills();
       if (const auto snapshot = state.snapshot.lock(); !self.stopped())
         snapshot->node.last_error = commands::INTERNAL_ERROR;
     }

@@ -5,6 +5,8 @@
 
 #include <semaphore>
 
+#include "platform/codec/hex.h"
+#include "src/commands/status.h"
 #include "src/commands/texts.h"
 #include "src/worker/pass_record.h"
 #include "src/worker/sync_loop.h"
@@ -73,6 +75,8 @@ TEST(PassRecord, ScanThatStandsStillTwiceAtOneBlockIsTold) {
            {behind, at(5, 10), at(5, 10), true, std::nullopt},
            {behind, at(5, 10), at(5, 10), true, unchained},
            {fail(error::NodeUnreachable{}), at(5, 10), at(5, 10), false, unchained},
+           // The failure broke the run.
+           {behind, at(5, 10), at(5, 10), true, std::nullopt},
            {behind, at(5, 10), at(5, 10), true, unchained},
            {behind, at(5, 10), at(7, 10), false, std::nullopt},
            // A new block raises the transparent height, so the pass goes on at once, but the scan stood.
@@ -94,6 +98,32 @@ TEST(PassRecord, ScanThatStandsStillTwiceAtOneBlockIsTold) {
   EXPECT_EQ(unchained,
             "Block 6 from the node does not continue the chain that the wallet has scanned. The node may be "
             "faulty or still switching chains; the wallet tries again by itself.");
+}
+
+TEST(PassRecord, RetryOrFailedPassBetweenStandstillsStartsTheirCountAgain) {
+  const wallet::SyncReport behind{.node_tip = 10};
+  const Reach stood{5, "block 5", 10};
+  const auto failed = [](const WalletError& failure) {
+    return [=](PassRecord& record, NodeState& node) { record.apply(node, fail(failure), {}); };
+  };
+  for (const auto& [name, interrupt] :
+       std::vector<std::pair<std::string, std::function<void(PassRecord&, NodeState&)>>>{
+           {"retry", [](PassRecord&, NodeState& node) { node = NodeState::opening(); }},
+           {"unreachable", failed(error::NodeUnreachable{})},
+           {"busy", failed(error::NodeBusy{})},
+           {"other network", failed(error::NodeNetworkMismatch{"main"})},
+           {"other failure", failed(error::Io{"full"})},
+       }) {
+    SCOPED_TRACE(name);
+    PassRecord record;
+    NodeState node;
+    record.apply(node, behind, {}, stood, stood);
+    interrupt(record, node);
+    record.apply(node, behind, {}, stood, stood);
+    EXPECT_EQ(node.last_error, std::nullopt);
+    record.apply(node, behind, {}, stood, stood);
+    EXPECT_EQ(node.last_error, commands::unchained_block_message(6));
+  }
 }
 
 TEST(PassRecord, NodeIsCatchingUpWhileItsTipClimbsThreeBlocksInAMinute) {
@@ -263,6 +293,70 @@ TEST_F(WorkerTest, InvalidNodeAddressShowsAsTheLastError) {
   EXPECT_EQ(
       commands::node_status_line(rpc::NodeMode::OwnNode, Network::Regtest, snapshot, std::nullopt).label,
       "Sync problem");
+}
+
+TEST_F(WorkerTest, StandstillsAreToldOnlyInARunOnOneNodeWithoutARetryOrFailure) {
+  const auto node_state = [&] { return state_.snapshot.lock()->node; };
+  const auto pass = [&] {
+    request_sync_pass_and_wait(state_.worker);
+    return node_state().last_error;
+  };
+  const auto offer_an_unchained_block = [&] {
+    node_.fail("getblock", test::fault::RpcResult{"\"" + platform::to_hex(node_.raw_block(2)) + "\""},
+               test::TestNode::ALWAYS);
+  };
+  struct Break {
+    std::string name;
+    std::function<void()> then_one_pass;
+  };
+  const std::vector<Break> breaks{
+      {"a retry",
+       [&] {
+         must(commands::node_retry(state_));
+         test::wait_until([&] { return !node_state().checking; }, "the pass that the retry wakes");
+       }},
+      {"a failed pass",
+       [&] {
+         node_.fail(test::TestNode::ANY, test::fault::RpcError{-8, "no such thing"}, test::TestNode::ALWAYS);
+         EXPECT_THAT(pass(), testing::Optional(StartsWith("node RPC error -8: no such thing")));
+         node_.clear_faults();
+         offer_an_unchained_block();
+         pass();
+       }},
+      {"a fault of the program",
+       [&] {
+         clock_.broken = true;
+         EXPECT_EQ(pass(), commands::INTERNAL_ERROR);
+         clock_.broken = false;
+         pass();
+       }},
+      // The same chain under other settings, which is another node to the worker. Last, since the wallet
+      // keeps them.
+      {"other node settings",
+       [&] {
+         must((*state_.wallet.lock())->set_rpc_config(node_.rpc_config(rpc::NodeMode::Custom)));
+         pass();
+       }},
+  };
+
+  must(install_wallet(state_, restored("w")));
+  for (const auto& [name, then_one_pass] : breaks) {
+    SCOPED_TRACE(name);
+    test::wait_until(
+        [&] { return pass() == std::nullopt && state_.snapshot.lock()->shielded_height == node_.height(); },
+        "the wallet to catch up");
+    offer_an_unchained_block();
+    node_.mine();
+    const std::string unchained = commands::unchained_block_message(node_.height());
+    // The first pass finds the new block's transparent height and goes on at once with the second.
+    pass();
+    test::wait_until([&] { return node_state().last_error == unchained; }, "two passes that stand still");
+
+    then_one_pass();
+    EXPECT_EQ(node_state().last_error, std::nullopt);
+    EXPECT_EQ(pass(), unchained);
+    node_.clear_faults();
+  }
 }
 
 TEST_F(WorkerTest, InstallationFailsWhenTheThreadCannotStart) {
