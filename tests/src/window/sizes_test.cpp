@@ -90,4 +90,51 @@ TEST_F(WindowSizes, TheOverviewKeepsEachAmountOnOneLineAndBesideItsLabel) {
   }
 }
 
+TEST_F(WindowSizes, TheSideBarHoldsTheWholeSyncStatusWithoutScrolling) {
+  // The longest details the status is given: a node's 413 quotes 200 characters of its page, and the node's
+  // address is the user's to choose. The longest label, a scan's with two heights, takes three lines.
+  const std::string too_large =
+      "transaction too large for this node: node at https://brimlet-node.example.org:8232/rpc: HTTP 413: "
+      "<html> <head><title>413 Request Entity Too Large</title></head> <body> <center><h1>413 Request Entity "
+      "Too Large</h1></center> <hr><center>nginx/1.22.1</center> </body> </html> <!-- a padding to disabl…";
+  const std::string unchained =
+      "Block 3,456,789 from the node does not continue the chain that the wallet has scanned. The node "
+      "may be faulty or still switching chains; the wallet tries again by itself.";
+  const struct {
+    std::string label, detail;
+    bool whole_when_opened;  // and so needs no hovering at the size the window opens with
+  } lines[] = {
+      {"Sync problem", too_large, false},
+      {"Sync problem", unchained, true},
+      {"Scanning your wallet · block 3,456,789 of 3,456,999", too_large, false},
+  };
+  answers["wallet_overview"] = {
+      {"network", "Testnet"}, {"saplingAllowed", true}, {"activity", json::array()}};
+  browser.go("wallet.html");
+  for (const auto& [label, detail, whole_when_opened] : lines) {
+    answers["wallet_overview"]["sync"] = {{"ok", false}, {"label", label}, {"detail", detail}};
+    browser.wait_for_text(detail, "#sync-detail");  // at the next poll
+    browser.wait_for_text(label, "#sync-label");
+    for (const auto& [width, height] : {std::pair(960, 640), std::pair(960, 720), std::pair(1280, 800)}) {
+      browser.resize(width, height);
+      EXPECT_EQ(browser.eval(measured(R"js(
+        const side = $(".side");
+        const viewport = { top: 0, left: 0, bottom: innerHeight, right: innerWidth };
+        return [
+          side.scrollHeight > side.clientHeight && "the side bar scrolls",
+          !within(box($("#sync-status")), viewport) && "the status is not all in the window",
+        ].filter(Boolean).join(" / ");
+      )js")),
+                "")
+          << width << "×" << height << ", " << detail;
+    }
+    EXPECT_EQ(browser.eval("$('#sync-detail').title"), detail) << "the whole detail is not at hand";
+    if (whole_when_opened) {
+      browser.resize(1280, 800);
+      EXPECT_EQ(browser.eval("$('#sync-detail').scrollHeight - $('#sync-detail').clientHeight"), "0")
+          << "cut short in the window as it opens: " << detail;
+    }
+  }
+}
+
 }  // namespace
