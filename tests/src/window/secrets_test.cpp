@@ -22,7 +22,7 @@ constexpr test::Masked PHRASE = test::masked(
     "truly border spare shove diagram enroll green artist");
 
 /// This process is the program: the real window and the real commands, with the test node behind them.
-class Secrets : public testing::Test {
+class WindowSecrets : public testing::Test {
  protected:
   void SetUp() override {
     browser.click("Node settings");
@@ -65,7 +65,7 @@ class Secrets : public testing::Test {
   test::Browser browser{std::bind_front(&commands::Dispatcher::invoke_handler, &dispatcher)};
 };
 
-TEST_F(Secrets, NoneAreLeftInAnyProcessOnceTheWalletIsLocked) {
+TEST_F(WindowSecrets, NoneAreLeftInAnyProcessOnceTheWalletIsLocked) {
   browser.click("RESTORE FROM SEED");
   key_in("phrase", PHRASE);
   key_in("pass", PASSPHRASE);
