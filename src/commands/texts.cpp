@@ -28,9 +28,14 @@ Height scan_position(const StatusSnapshot& snapshot, Height live_height, std::ui
   return std::max(snapshot.shielded_height, live_height <= tip ? live_height : std::nullopt);
 }
 
+/// The health record's count where it has one, else the node's own, which may be unknown too.
+std::optional<std::uint32_t> peers_of(const app::NodeFacts& facts) {
+  return facts.health && facts.health->peers ? facts.health->peers : facts.peers;
+}
+
 /// The node's label with its peers, where they are known.
 std::string node_detail(const std::string& node, const app::NodeFacts& facts) {
-  const auto peers = facts.health && facts.health->peers ? facts.health->peers : facts.peers;
+  const auto peers = peers_of(facts);
   return peers ? fmt::format("{} · {} peer{}", node, *peers, peers == 1U ? "" : "s") : node;
 }
 
@@ -50,7 +55,7 @@ SyncLine progress_line(const std::string& node, Network network, const StatusSna
                        Height live_height) {
   const app::NodeFacts& facts = *snapshot.node.node_facts;
   const rpc::NodeHealth health = facts.health.value_or(rpc::NodeHealth{});
-  const auto peers = health.peers ? health.peers : facts.peers;
+  const auto peers = peers_of(facts);
   const std::string detail = node_detail(node, facts);
   const std::string tip = "block " + group_thousands(facts.tip);
   const bool needs_peers = network != Network::Regtest;
