@@ -96,8 +96,7 @@ SecretString text_member(JSCValue* message, const char* name) {
 platform::Result<SecretString> take_bytes(JSCValue* secret) {
   SecretString bytes;
   if (jsc_value_is_typed_array(secret)) {
-    gsize count = 0;
-    auto* data = static_cast<char*>(jsc_value_typed_array_get_data(secret, &count));
+    auto* data = static_cast<char*>(jsc_value_typed_array_get_data(secret, nullptr));
     const gsize size = jsc_value_typed_array_get_size(secret);
     bytes.append({data, size});
     platform::wipe(data, size);
@@ -189,9 +188,14 @@ void install_bridge(WebKitWebView* view, Session* session) {
 
 // Confinement
 
-bool leads_to_own_page(WebKitNavigationPolicyDecision* decision) {
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
-  const auto asset = asset_at(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+const char* destination(WebKitPolicyDecision* decision) {
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+}
+
+bool leads_to_own_page(WebKitPolicyDecision* decision) {
+  const auto asset = asset_at(destination(decision));
   return asset && asset->media_type == "text/html";
 }
 
@@ -212,16 +216,12 @@ gboolean renew_content(gpointer data) {
 gboolean decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                        Session* session) {
   const bool allowed = type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE ||
-                       (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-                        leads_to_own_page(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+                       (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && leads_to_own_page(decision));
   if (allowed && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && session->renew_content) {
     session->renew_content = false;
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    auto* renewal = new Renewal{WEBKIT_WEB_VIEW(g_object_ref(view)), destination(decision)};
     webkit_policy_decision_ignore(decision);
-    // Not from inside the process's own request.
-    g_idle_add(renew_content, new Renewal{WEBKIT_WEB_VIEW(g_object_ref(view)), uri});
+    g_idle_add(renew_content, renewal);  // Not from inside the process's own request.
     return TRUE;
   }
   if (allowed) {
