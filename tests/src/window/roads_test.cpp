@@ -5,6 +5,7 @@
 #include "tests/host/home.h"
 #include "tests/node/test_node.h"
 #include "tests/src/window/browser.h"
+#include "tests/src/window/node_choice.h"
 #include "tests/support/results.h"
 #include "tests/wallet/sapling/account.h"
 
@@ -28,22 +29,7 @@ constexpr const char* FOREIGN_KEY = "cMahea7zqjxrtgAbB7LSGbcQUr1uX1ojuat9jZodMN8
 /// Starts on the welcome page, with the node chosen in the settings.
 class Roads : public testing::Test {
  protected:
-  void SetUp() override {
-    browser.click("Node settings");
-    browser.wait_until("!findButton('Save and test').disabled");
-    browser.click("Regtest");
-    browser.wait_until("$('#port').value");
-    choose_node(node);
-    browser.wait_for_page("welcome.html");
-  }
-
-  void choose_node(const test::TestNode& chosen) {
-    browser.type("port", std::to_string(chosen.port()));
-    browser.type("cookie", chosen.cookie_path().string());
-    browser.click("Save and test");
-    browser.wait_for_text("Connected to your node", ".message");
-    browser.click("Back");
-  }
+  void SetUp() override { test::start_on_regtest(browser, node); }
 
   void choose_passphrase(const char* button) {
     browser.type("pass", PASSPHRASE);
@@ -293,7 +279,7 @@ TEST_F(Roads, ChangeTheNodeAndThenTheNetwork) {
   const test::TestNode other({.nu1 = 1, .height = 7});
   browser.click("Settings");
   browser.wait_until(fmt::format("$('#port').value === '{}'", node.port()));
-  choose_node(other);
+  test::choose_node(browser, other);
   wait_until_synced(other);
 
   // The Regtest wallet closes, and Testnet has none yet.

@@ -6,6 +6,7 @@
 #include "tests/host/home.h"
 #include "tests/node/test_node.h"
 #include "tests/src/window/browser.h"
+#include "tests/src/window/node_choice.h"
 #include "tests/support/masked.h"
 #include "tests/support/memory_search.h"
 #include "tests/support/results.h"
@@ -24,18 +25,7 @@ constexpr test::Masked PHRASE = test::masked(
 /// This process is the program: the real window and the real commands, with the test node behind them.
 class WindowSecrets : public testing::Test {
  protected:
-  void SetUp() override {
-    browser.click("Node settings");
-    browser.wait_until("!findButton('Save and test').disabled");
-    browser.click("Regtest");
-    browser.wait_until("$('#port').value");
-    browser.type("port", std::to_string(node.port()));
-    browser.type("cookie", node.cookie_path().string());
-    browser.click("Save and test");
-    browser.wait_for_text("Connected to your node", ".message");
-    browser.click("Back");
-    browser.wait_for_page("welcome.html");
-  }
+  void SetUp() override { test::start_on_regtest(browser, node); }
 
   void key_in(std::string_view id, const test::Masked& secret) {
     browser.key_in(id, secret.size(), [&](std::size_t index) { return secret.at(index); });
