@@ -2,6 +2,7 @@
 // only mixed with a keystream, since the test searches its own process too and must not find itself there.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/codec/hex.h"
 
 namespace test {
 
@@ -36,13 +39,7 @@ class Masked {
   }
 
   /// The masked bytes, for the search to unmask.
-  std::string hex() const {
-    constexpr std::string_view DIGITS = "0123456789abcdef";
-    std::string text;
-    for (std::size_t index = 0; index < size_; ++index)
-      text.append({DIGITS[bytes_[index] >> 4], DIGITS[bytes_[index] & 0xF]});
-    return text;
-  }
+  std::string hex() const { return platform::to_hex({bytes_.data(), size_}); }
 
  private:
   /// Every byte of the keystream has its high bit set, so that the masked form of ASCII text holds no ASCII
@@ -71,20 +68,11 @@ consteval Masked masked(const char (&text)[N]) {
 }
 
 inline std::optional<Masked> Masked::from_hex(std::string_view text) {
-  const auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  if (text.size() % 2 != 0 || text.size() / 2 > CAPACITY) return std::nullopt;
+  const std::optional<platform::Bytes> bytes = platform::from_hex(text);
+  if (!bytes || bytes->size() > CAPACITY) return std::nullopt;
   Masked result;
-  result.size_ = text.size() / 2;
-  for (std::size_t index = 0; index < result.size_; ++index) {
-    const int high = digit(text[2 * index]);
-    const int low = digit(text[2 * index + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    result.bytes_[index] = static_cast<std::uint8_t>(high << 4 | low);
-  }
+  result.size_ = bytes->size();
+  std::copy(bytes->begin(), bytes->end(), result.bytes_.begin());
   return result;
 }
 
