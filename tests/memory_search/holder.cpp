@@ -8,7 +8,8 @@
 //   the passphrase in a block of the heap;
 //   words 1-3 in the one page that was written of a reservation of 16 GiB, which is inaccessible again;
 //   words 4-6 across the boundary of two pages;
-//   words 7-9 in UTF-16LE in a block of the heap.
+//   words 7-9 in UTF-16LE in a block of the heap;
+//   words 10-12 as JSON strings, as a page's script writes them, in a block of the heap.
 // With --secret-memory it also holds a page that no other process can read, and says "no secret memory"
 // first when the kernel has none. A line on its input wipes the copies in place, and it answers "wiped";
 // the end of its input ends it.
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "tests/support/masked.h"
 
@@ -98,9 +100,19 @@ int hold(const test::Masked& passphrase, const test::Masked& phrase, bool secret
     *at++ = 0;
   });
 
+  const std::size_t json_size = size_of_words(phrase, 9, 3) + 2 * 3;
+  auto* json = static_cast<char*>(std::malloc(json_size));
+  char* json_end = json;
+  *json_end++ = '"';
+  put_words(phrase, 9, 3, [&json_end](char character) {
+    for (const char put : character == ' ' ? std::string_view("\",\"") : std::string_view(&character, 1))
+      *json_end++ = put;
+  });
+  *json_end++ = '"';
+
   const auto address = [](const char* at) { return reinterpret_cast<std::uintptr_t>(at); };
-  std::cout << fmt::format("{} {:#x} {:#x} {:#x} {:#x}", getpid(), address(heap), address(written),
-                           address(seam), address(wide))
+  std::cout << fmt::format("{} {:#x} {:#x} {:#x} {:#x} {:#x}", getpid(), address(heap), address(written),
+                           address(seam), address(wide), address(json))
             << '\n'
             << std::flush;
 
@@ -112,6 +124,7 @@ int hold(const test::Masked& passphrase, const test::Masked& phrase, bool secret
   mprotect(written, PAGE, PROT_NONE);
   explicit_bzero(seam, seam_size);
   explicit_bzero(wide, wide_size);
+  explicit_bzero(json, json_size);
   std::cout << "wiped" << '\n' << std::flush;
 
   while (std::getline(std::cin, line)) {

@@ -86,10 +86,22 @@ std::vector<Pattern> patterns_of(std::string_view passphrase, std::string_view p
   if (!phrase.empty()) {
     const std::vector<std::string_view> words = words_of(phrase);
     if (words.size() < RUN) throw std::invalid_argument("a phrase of fewer than three words");
+    // As the toolkit shows them, as a page's script writes an array of them in JSON and joins one, and as a
+    // page lists them one a line. The separators are as short as a space, so the shortest run stays as short.
+    struct Form {
+      std::string_view suffix, quote, separator;
+    };
+    constexpr Form FORMS[] = {
+        {"", "", " "}, {" as JSON", "\"", ","}, {" with commas", "", ","}, {" one a line", "", "\n"}};
     for (std::size_t first = 0; first + RUN <= words.size(); ++first) {
-      std::string run(words[first]);
-      for (std::size_t next = first + 1; next < first + RUN; ++next) (run += ' ') += words[next];
-      add_encodings(patterns, fmt::format("words {}-{}", first + 1, first + RUN), run);
+      for (const Form& form : FORMS) {
+        std::string run;
+        for (std::size_t next = first; next < first + RUN; ++next) {
+          if (next != first) run += form.separator;
+          ((run += form.quote) += words[next]) += form.quote;
+        }
+        add_encodings(patterns, fmt::format("words {}-{}{}", first + 1, first + RUN, form.suffix), run);
+      }
     }
   }
   if (patterns.empty()) throw std::invalid_argument("nothing to look for");

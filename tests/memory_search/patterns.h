@@ -11,7 +11,7 @@
 namespace test::memory {
 
 struct Pattern {
-  std::string name;      ///< "passphrase", or "words 4-6" of the phrase.
+  std::string name;      ///< "passphrase", or "words 4-6" of the phrase, or "words 4-6 as JSON" and so on.
   std::string encoding;  ///< "UTF-8", "UTF-16LE" or "Latin-1".
   std::string bytes;
 };
@@ -19,12 +19,14 @@ struct Pattern {
 /// The scanner filters on this many bytes, and anything shorter would turn up by chance.
 inline constexpr std::size_t SHORTEST = 4;
 
-/// The passphrase, and each run of three consecutive words of the phrase joined by single spaces, each in
-/// UTF-8 and in UTF-16LE: the toolkit keeps text in UTF-8, and the script engine in Latin-1 when every
-/// character fits in eight bits and in UTF-16 otherwise. For ASCII Latin-1 is UTF-8, so a Latin-1 form is
-/// added only for text beyond ASCII that fits it. Either text may be empty. Throws std::invalid_argument for
-/// text that is not UTF-8, a passphrase shorter than `SHORTEST` bytes, a phrase of fewer than three words or
-/// nothing at all to look for.
+/// The passphrase, and each run of three consecutive words of the phrase in the forms that text, pages and
+/// the script engine keep them in: joined by single spaces ("words 1-3"), as JSON strings joined by commas
+/// ("words 1-3 as JSON", `"red","green","blue"`), joined by commas alone ("words 1-3 with commas") and one
+/// a line ("words 1-3 one a line"). Each is in UTF-8 and in UTF-16LE: the toolkit keeps text in UTF-8, and
+/// the script engine in Latin-1 when every character fits in eight bits and in UTF-16 otherwise. For ASCII
+/// Latin-1 is UTF-8, so a Latin-1 form is added only for text beyond ASCII that fits it. Either text may be
+/// empty. Throws std::invalid_argument for text that is not UTF-8, a passphrase shorter than `SHORTEST`
+/// bytes, a phrase of fewer than three words or nothing at all to look for.
 std::vector<Pattern> patterns_of(std::string_view passphrase, std::string_view phrase);
 
 /// Finds all patterns in one pass that looks at four bytes only every few positions. With `step` one less

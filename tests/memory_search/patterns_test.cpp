@@ -21,12 +21,21 @@ std::vector<std::string> described(const std::vector<Pattern>& patterns) {
 
 TEST(Patterns, AreThePassphraseAndEachRunOfThreeWordsInEachEncoding) {
   using namespace std::string_literals;
-  EXPECT_THAT(described(test::memory::patterns_of("Pass", "  red\tgreen  blue\nbrown ")),
+  EXPECT_THAT(described(test::memory::patterns_of("Pass", "  red\tgreen  blue\n")),
               ElementsAre("passphrase UTF-8 Pass", "passphrase UTF-16LE P\0a\0s\0s\0"s,
                           "words 1-3 UTF-8 red green blue",
                           "words 1-3 UTF-16LE r\0e\0d\0 \0g\0r\0e\0e\0n\0 \0b\0l\0u\0e\0"s,
-                          "words 2-4 UTF-8 green blue brown",
-                          "words 2-4 UTF-16LE g\0r\0e\0e\0n\0 \0b\0l\0u\0e\0 \0b\0r\0o\0w\0n\0"s));
+                          "words 1-3 as JSON UTF-8 \"red\",\"green\",\"blue\"",
+                          "words 1-3 as JSON UTF-16LE "
+                          "\"\0r\0e\0d\0\"\0,\0\"\0g\0r\0e\0e\0n\0\"\0,\0\"\0b\0l\0u\0e\0\"\0"s,
+                          "words 1-3 with commas UTF-8 red,green,blue",
+                          "words 1-3 with commas UTF-16LE r\0e\0d\0,\0g\0r\0e\0e\0n\0,\0b\0l\0u\0e\0"s,
+                          "words 1-3 one a line UTF-8 red\ngreen\nblue",
+                          "words 1-3 one a line UTF-16LE r\0e\0d\0\n\0g\0r\0e\0e\0n\0\n\0b\0l\0u\0e\0"s));
+  // Every run of the phrase, each in every form and encoding.
+  const std::vector<Pattern> runs = test::memory::patterns_of("", "red green blue\nbrown");
+  EXPECT_EQ(runs.size(), 2 * 4 * 2);
+  EXPECT_THAT(described(runs), testing::Contains("words 2-4 one a line UTF-8 green\nblue\nbrown"));
   // Latin-1 only where it differs from UTF-8 and holds every character; beyond 16 bits, a surrogate pair.
   EXPECT_THAT(described(test::memory::patterns_of("Çaé", "")),
               ElementsAre("passphrase UTF-8 Çaé", "passphrase UTF-16LE \xC7\0a\0\xE9\0"s,

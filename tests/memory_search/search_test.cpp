@@ -95,8 +95,8 @@ TEST(MemorySearch, FindsEachCopyWhereverItLiesAndNoneOnceWiped) {
   Holder holder;
   std::istringstream placed(holder.read_line());
   pid_t holder_pid = 0;
-  std::uint64_t heap = 0, reserved = 0, seam = 0, wide = 0;
-  placed >> holder_pid >> std::hex >> heap >> reserved >> seam >> wide;
+  std::uint64_t heap = 0, reserved = 0, seam = 0, wide = 0, json = 0;
+  placed >> holder_pid >> std::hex >> heap >> reserved >> seam >> wide >> json;
   ASSERT_TRUE(placed) << "memory-holder said where its copies are in a way that cannot be read";
 
   // This process is the root, so that it is searched too: it must hold the secrets masked alone.
@@ -109,7 +109,8 @@ TEST(MemorySearch, FindsEachCopyWhereverItLiesAndNoneOnceWiped) {
   };
   for (const Copy& copy :
        {Copy{"passphrase", "UTF-8", heap, "rw-p"}, Copy{"words 1-3", "UTF-8", reserved, "---p"},
-        Copy{"words 4-6", "UTF-8", seam, "rw-p"}, Copy{"words 7-9", "UTF-16LE", wide, "rw-p"}}) {
+        Copy{"words 4-6", "UTF-8", seam, "rw-p"}, Copy{"words 7-9", "UTF-16LE", wide, "rw-p"},
+        Copy{"words 10-12 as JSON", "UTF-8", json, "rw-p"}}) {
     EXPECT_THAT(
         copies(held, copy.pattern, copy.encoding),
         ElementsAre(Pair(holder_pid, AllOf(Field(&test::MemoryLocation::address, copy.address),
@@ -117,7 +118,7 @@ TEST(MemorySearch, FindsEachCopyWhereverItLiesAndNoneOnceWiped) {
         << copy.pattern << " in " << copy.encoding << "\n"
         << held.describe();
   }
-  EXPECT_EQ(held.total_hits(), 4) << held.describe();
+  EXPECT_EQ(held.total_hits(), 5) << held.describe();
 
   holder.send_line("wipe");
   ASSERT_EQ(holder.read_line(), "wiped");
