@@ -56,6 +56,7 @@ void Dispatcher::invoke_handler(std::string_view name, SecretString arguments, c
 
   auto task = [command, &state = *runtime_->state, arguments = std::move(arguments), respond]() mutable {
     Reply reply = run(*command, state, arguments);
+    reply.secret = command->answers_secret;
     arguments.clear();  // Whoever has the answer may rely on the secrets being gone.
     respond(std::move(reply));
   };

@@ -17,6 +17,7 @@ namespace brimlet::commands {
 struct Reply {
   bool ok = false;
   platform::SecretString json;  ///< The command's result, or its failure sentence as a JSON string.
+  bool secret = false;          ///< From a command whose answer holds words of the recovery phrase.
 };
 
 /// Called once for each call, on any thread; it must not block.

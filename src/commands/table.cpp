@@ -73,6 +73,11 @@ Command command(std::string_view name, Runs runs, When when,
   return {name, runs, call};
 }
 
+Command answering_secret(Command command) {
+  command.answers_secret = true;
+  return command;
+}
+
 std::vector<Command> all_commands() {
   using enum Runs;
   using enum When;
@@ -92,8 +97,8 @@ std::vector<Command> all_commands() {
     command("import_sweep_preview",         Pool,   BackedUp, import_sweep_preview_blocking, "from"),
     command("import_shield_preview",        Pool,   BackedUp, import_shield_preview_blocking, "from"),
     command("onboard_new",                  Pool,   Always,   onboard_new_blocking, "passphrase", "confirm"),
-    command("onboard_reveal",               Inline, Always,   onboard_reveal),
-    command("onboard_challenge",            Inline, Always,   onboard_challenge),
+    answering_secret(command("onboard_reveal",    Inline, Always, onboard_reveal)),
+    answering_secret(command("onboard_challenge", Inline, Always, onboard_challenge)),
     command("onboard_verify",               Inline, Always,   onboard_verify, "answers"),
     command("onboard_discard",              Pool,   Always,   onboard_discard_blocking),
     command("unlock",                       Pool,   Always,   unlock_blocking, "passphrase"),

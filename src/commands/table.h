@@ -21,6 +21,8 @@ struct Command {
   Runs runs;
   /// Reads the arguments from the text of a JSON object, runs the command and writes its result as JSON.
   std::function<Outcome<SecretString>(app::AppState&, std::string_view arguments)> call;
+  /// The answer holds words of the recovery phrase.
+  bool answers_secret = false;
 };
 
 /// Null unless `name` is a command's, byte for byte.

@@ -3,11 +3,28 @@
   "use strict";
 
   const native = window.webkit.messageHandlers.brimlet;
+  const SECRET_FIELDS = "input[type=password], textarea";
+
+  /** Overwrites with zeros bytes that came as a typed array or, where the engine carries them as plain values, as an object of numbers by index. */
+  function wipe(bytes) {
+    if (ArrayBuffer.isView(bytes)) bytes.fill(0);
+    else for (const index of Object.keys(bytes)) bytes[index] = 0;
+  }
+
+  function parseBytes(bytes) {
+    const view = ArrayBuffer.isView(bytes) ? bytes : Uint8Array.from(Object.values(bytes));
+    try {
+      return JSON.parse(new TextDecoder().decode(view));
+    } finally {
+      wipe(view);
+      wipe(bytes);
+    }
+  }
 
   /**
    * Resolves with the command's result, or rejects with its failure sentence. Members that are bytes are
    * secrets: they cross apart from the rest, as bytes that each side overwrites with zeros once it has let
-   * them go, since a text could be overwritten by neither.
+   * them go, since a text could be overwritten by neither. An answer that holds secrets comes as bytes too.
    */
   async function invoke(command, args) {
     const plain = {};
@@ -25,9 +42,18 @@
       for (const bytes of Object.values(secrets)) bytes.fill(0);
     }
     const reply = await posted;
-    const value = JSON.parse(reply.json);
+    const value = "bytes" in reply ? parseBytes(reply.bytes) : JSON.parse(reply.json);
     return reply.ok ? value : Promise.reject(value);
   }
 
+  // What is typed into a field that may hold a secret stays in this process whatever the page does, so the
+  // window is told, once, to open the next page in a new one.
+  function noteSecretTyped(event) {
+    if (!event.target.matches?.(SECRET_FIELDS)) return;
+    window.webkit.messageHandlers.brimletSecretTyped.postMessage(true);
+    removeEventListener("input", noteSecretTyped, true);
+  }
+
+  addEventListener("input", noteSecretTyped, true);
   Object.defineProperty(window, "brimletBridge", { value: Object.freeze({ invoke }) });
 })();

@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/json/json.h"
 #include "platform/json/writer.h"
 #include "src/window/assets.h"
 #include "src/window/embedded.h"
@@ -26,7 +27,9 @@ using platform::SecretString;
 
 constexpr const char* SCHEME = "brimlet";
 constexpr std::string_view ORIGIN = "brimlet://wallet";
-constexpr const char* MESSAGE_HANDLER = "brimlet";  // As bridge.js names it.
+// As bridge.js names them.
+constexpr const char* MESSAGE_HANDLER = "brimlet";
+constexpr const char* SECRET_TYPED_HANDLER = "brimletSecretTyped";
 /// After it, what the pages had of the wallet is of no more use.
 constexpr std::string_view LOCK_COMMAND = "lock_wallet";
 
@@ -60,24 +63,54 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer /*data*/) {
 
 // The command bridge
 
+/// The state of the window's one web view that outlives a call.
+struct Session : std::enable_shared_from_this<Session> {
+  explicit Session(CallHandler call_handler) : handler(std::move(call_handler)) {}
+
+  CallHandler handler;
+  /// Set once the page has been handed a secret, has handed one over or has had one typed into a field, or
+  /// once the wallet has been locked: leaving the page then ends the web content process, and with it
+  /// whatever its script engine and its editor kept.
+  bool renew_content = false;
+};
+
 /// A reply on its way from a command's thread to the main thread, the only one that may touch the web view.
 struct Delivery {
   WebKitScriptMessageReply* promise;
   JSCContext* context;
   commands::Reply reply;
+  std::weak_ptr<Session> session;
 };
+
+/// The reply's JSON as an array of numbers, a byte each. A text, or the bytes of a typed array, which the
+/// engine copies as it hands them over, would stay in this process's script engine until it collects them.
+JSCValue* secret_json(JSCContext* context, const SecretString& json) {
+  JSCValue* bytes = jsc_value_new_array(context, G_TYPE_NONE);
+  for (guint index = 0; index < json.size(); ++index) {
+    g_autoptr(JSCValue) byte = jsc_value_new_number(context, static_cast<unsigned char>(json.view()[index]));
+    jsc_value_object_set_property_at_index(bytes, index, byte);
+  }
+  return bytes;
+}
 
 gboolean deliver(gpointer data) {
   const std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
   g_autoptr(JSCContext) context = delivery->context;
-  const auto& [ok, json] = delivery->reply;
+  const auto& [ok, json, secret] = delivery->reply;
 
-  g_autoptr(GBytes) bytes = g_bytes_new_static(json.view().data(), json.size());
-  g_autoptr(JSCValue) json_value = jsc_value_new_string_from_bytes(context, bytes);
   g_autoptr(JSCValue) ok_value = jsc_value_new_boolean(context, ok);
   g_autoptr(JSCValue) reply = jsc_value_new_object(context, nullptr, nullptr);
   jsc_value_object_set_property(reply, "ok", ok_value);
-  jsc_value_object_set_property(reply, "json", json_value);
+  g_autoptr(JSCValue) json_value = nullptr;
+  if (secret) {
+    json_value = secret_json(context, json);
+    jsc_value_object_set_property(reply, "bytes", json_value);
+    if (const auto session = delivery->session.lock()) session->renew_content = true;
+  } else {
+    g_autoptr(GBytes) bytes = g_bytes_new_static(json.view().data(), json.size());
+    json_value = jsc_value_new_string_from_bytes(context, bytes);
+    jsc_value_object_set_property(reply, "json", json_value);
+  }
   webkit_script_message_reply_return_value(delivery->promise, reply);
   webkit_script_message_reply_unref(delivery->promise);
   return G_SOURCE_REMOVE;
@@ -148,14 +181,6 @@ SecretString arguments_of(JSCValue* message) {
   return arguments;
 }
 
-/// The state of the window's one web view that outlives a call.
-struct Session {
-  CallHandler handler;
-  /// Set once the page has handed a secret over or the wallet has been locked: leaving the page then ends
-  /// the web content process, and with it whatever its script engine and its editor kept of what was typed.
-  bool renew_content = false;
-};
-
 gboolean take_call(WebKitUserContentManager* /*manager*/, JSCValue* message,
                    WebKitScriptMessageReply* promise, Session* session) {
   if (!jsc_value_is_object(message)) {
@@ -163,8 +188,10 @@ gboolean take_call(WebKitUserContentManager* /*manager*/, JSCValue* message,
     return TRUE;
   }
   const auto respond = [promise = webkit_script_message_reply_ref(promise),
-                        context = g_object_ref(jsc_value_get_context(message))](commands::Reply reply) {
-    g_idle_add_full(G_PRIORITY_DEFAULT, deliver, new Delivery{promise, context, std::move(reply)}, nullptr);
+                        context = g_object_ref(jsc_value_get_context(message)),
+                        session = session->weak_from_this()](commands::Reply reply) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, deliver, new Delivery{promise, context, std::move(reply), session},
+                    nullptr);
   };
   const SecretString command = text_member(message, "command");
   SecretString arguments = arguments_of(message);
@@ -175,10 +202,18 @@ gboolean take_call(WebKitUserContentManager* /*manager*/, JSCValue* message,
   return TRUE;
 }
 
+/// The page's editor and script engine keep what was typed into a field, however the page blanks it.
+void note_secret_typed(WebKitUserContentManager* /*manager*/, gpointer /*message*/, Session* session) {
+  session->renew_content = true;
+}
+
 void install_bridge(WebKitWebView* view, Session* session) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
   g_signal_connect(manager, "script-message-with-reply-received", G_CALLBACK(take_call), session);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, MESSAGE_HANDLER, nullptr);
+  const std::string typed = fmt::format("script-message-received::{}", SECRET_TYPED_HANDLER);
+  g_signal_connect(manager, typed.c_str(), G_CALLBACK(note_secret_typed), session);
+  webkit_user_content_manager_register_script_message_handler(manager, SECRET_TYPED_HANDLER);
 
   g_autoptr(WebKitUserScript) script = webkit_user_script_new(
       std::string(embedded::BRIDGE_SCRIPT).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -205,11 +240,27 @@ struct Renewal {
   std::string uri;
 };
 
-gboolean renew_content(gpointer data) {
+/// Ends the web content process and reloads, in a new one, the page that the history now names.
+void reload_in_new_process(GObject* /*view*/, GAsyncResult* result, gpointer data) {
   const std::unique_ptr<Renewal> renewal(static_cast<Renewal*>(data));
+  g_autoptr(JSCValue) done = webkit_web_view_evaluate_javascript_finish(renewal->view, result, nullptr);
   webkit_web_view_terminate_web_process(renewal->view);
-  webkit_web_view_load_uri(renewal->view, renewal->uri.c_str());  // Which starts a new one.
+  if (done) {
+    webkit_web_view_reload(renewal->view);
+  } else {  // The page was gone already; the history then keeps it too.
+    webkit_web_view_load_uri(renewal->view, renewal->uri.c_str());
+  }
   g_object_unref(renewal->view);
+}
+
+/// Loading the page would add it to the history, which then held one to go back to. So the page that is
+/// left is first given the new one's address in its place.
+gboolean renew_content(gpointer data) {
+  auto* renewal = static_cast<Renewal*>(data);
+  const std::string replace = fmt::format("history.replaceState(null, \"\", {})",
+                                          platform::json::write(std::string_view(renewal->uri))->view());
+  webkit_web_view_evaluate_javascript(renewal->view, replace.c_str(), -1, nullptr, nullptr, nullptr,
+                                      reload_in_new_process, renewal);
   return G_SOURCE_REMOVE;
 }
 
@@ -305,7 +356,7 @@ gboolean end_event_loop() {
 class GtkWebWindow final : public Window {
  public:
   explicit GtkWebWindow(CallHandler handler)
-      : session_(std::make_unique<Session>(std::move(handler))),
+      : session_(std::make_shared<Session>(std::move(handler))),
         window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
     GtkWindow* window = GTK_WINDOW(window_);
     gtk_window_set_title(window, TITLE);
@@ -332,7 +383,7 @@ class GtkWebWindow final : public Window {
   void run() override { gtk_main(); }
 
  private:
-  std::unique_ptr<Session> session_;  // First, so that it outlasts the widgets that use it.
+  std::shared_ptr<Session> session_;  // First, so that it outlasts the widgets that use it.
   GtkWidget* window_;
 };
 

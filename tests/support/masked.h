@@ -41,6 +41,14 @@ class Masked {
   /// The masked bytes, for the search to unmask.
   std::string hex() const { return platform::to_hex({bytes_.data(), size_}); }
 
+  /// What masks the first `size` bytes of a text, in hex, for a page to mask what it shows as `from_hex`
+  /// reads it, or to unmask what it is given.
+  static std::string keystream_hex(std::size_t size) {
+    std::array<std::uint8_t, CAPACITY> stream{};
+    for (std::size_t index = 0; index < std::min(size, CAPACITY); ++index) stream[index] = key(index);
+    return platform::to_hex({stream.data(), std::min(size, CAPACITY)});
+  }
+
  private:
   /// Every byte of the keystream has its high bit set, so that the masked form of ASCII text holds no ASCII
   /// and can never be mistaken for a copy of any text.

@@ -1,5 +1,6 @@
 // The roads a person takes, through the real web view and the real commands to the test node.
 #include <fmt/core.h>
+#include <webkit2/webkit2.h>
 
 #include "src/app/setup.h"
 #include "tests/host/home.h"
@@ -78,6 +79,12 @@ class Roads : public testing::Test {
 };
 
 TEST_F(Roads, CreateBackUpAndCheck) {
+  // Each page that held a secret is left for a new web content process.
+  int renewals = 0;
+  const auto count = +[](WebKitWebView*, WebKitWebProcessTerminationReason, int* counted) { ++*counted; };
+  const gulong counting =
+      g_signal_connect(browser.web_view(), "web-process-terminated", G_CALLBACK(count), &renewals);
+
   browser.click("CREATE A NEW WALLET");
   browser.type("pass", PASSPHRASE);
   browser.type("pass2", "another passphrase");
@@ -117,6 +124,11 @@ TEST_F(Roads, CreateBackUpAndCheck) {
   answer(true);
   browser.wait_for_text("0.00000000 BLT", "#total");
   browser.wait_for_text("No transactions yet.");
+
+  g_signal_handler_disconnect(browser.web_view(), counting);
+  EXPECT_GE(renewals, 3);
+  EXPECT_FALSE(webkit_web_view_can_go_back(browser.web_view()));
+  EXPECT_EQ(browser.eval("history.length"), "1");
 }
 
 TEST_F(Roads, RestoreLockAndUnlock) {

@@ -65,6 +65,12 @@ TEST_F(PageRuntime, EveryCallEndsInItsResultOrASentence) {
   first.resolve({"…", 7});
   EXPECT_EQ(browser.eval("JSON.stringify(await outcome)"), R"(["…",7])");
 
+  // An answer that holds secrets comes as bytes, which are UTF-8.
+  start("'probe'").respond({true, platform::SecretString(R"(["é…😀",1])"), true});
+  EXPECT_EQ(browser.eval("JSON.stringify(await outcome)"), R"(["é…😀",1])");
+  start("'probe'").respond({false, platform::SecretString(R"("Ça n’a pas marché.")"), true});
+  EXPECT_EQ(browser.eval("outcome"), "Ça n’a pas marché.");
+
   start("'probe'").reject("It didn’t work.");
   EXPECT_EQ(browser.eval("outcome"), "It didn’t work.");
   start("'probe'").reject("  ");

@@ -1,6 +1,9 @@
-// What the program's processes keep of a passphrase and a recovery phrase typed into its window, key by key.
+// What the program's processes keep of a passphrase and a recovery phrase that passed through its window:
+// typed key by key, or shown on the backup page.
 #include <fmt/core.h>
 #include <unistd.h>
+
+#include <memory>
 
 #include "src/app/setup.h"
 #include "tests/host/home.h"
@@ -16,7 +19,8 @@ namespace {
 
 using testing::Gt;
 
-// Unlike the other tests' secrets, neither stands in the test's program in the clear.
+// Unlike the other tests' secrets, neither stands in the test's program in the clear, and nor does the phrase
+// of a new wallet, which the test reads from the page only masked.
 constexpr test::Masked PASSPHRASE = test::masked("lantern velvet 4827 quarry");
 constexpr test::Masked PHRASE = test::masked(
     "seek gentle tackle ridge almost scan employ grape idle junior tooth gather news balcony balance shallow "
@@ -31,8 +35,41 @@ class WindowSecrets : public testing::Test {
     browser.key_in(id, secret.size(), [&](std::size_t index) { return secret.at(index); });
   }
 
+  void choose_passphrase(std::string_view button) {
+    key_in("pass", PASSPHRASE);
+    key_in("pass2", PASSPHRASE);
+    browser.click(button);
+  }
+
   void wait_until_open() {
     browser.wait_until(fmt::format("textOf($('#sync-label')) === 'Synced · block {}'", node.height()));
+  }
+
+  /// The words that the backup page shows, once it shows them.
+  test::Masked shown_words() {
+    browser.wait_for_text("Hide words");
+    const std::string keystream = test::Masked::keystream_hex(test::Masked::CAPACITY);
+    const auto words = test::Masked::from_hex(browser.eval(fmt::format("maskedWords('{}')", keystream)));
+    if (!words) throw std::runtime_error("the page shows no words");
+    return *words;
+  }
+
+  /// From the welcome page to the backup page of a new wallet.
+  test::Masked create() {
+    browser.click("CREATE A NEW WALLET");
+    choose_passphrase("CONTINUE");
+    return shown_words();
+  }
+
+  /// From the backup page through the check, rightly answered, to the open wallet.
+  void check(const test::Masked& phrase) {
+    browser.click("I WROTE THEM DOWN");
+    browser.wait_until("$$('fieldset').length === 3");
+    EXPECT_EQ(browser.eval(fmt::format("pickMaskedWords('{}', '{}')", phrase.hex(),
+                                       test::Masked::keystream_hex(phrase.size()))),
+              "true");
+    browser.click("OPEN MY WALLET");
+    wait_until_open();
   }
 
   void lock() {
@@ -42,44 +79,110 @@ class WindowSecrets : public testing::Test {
     EXPECT_EQ(browser.eval("sessionStorage.getItem('network')"), "Regtest");
   }
 
+  /// As a person closing the window and starting the program again finds it: the wallet closed, the start
+  /// page in the window.
+  void restart() {
+    dispatcher.reset();
+    dispatcher = std::make_unique<commands::Dispatcher>(must(app::setup()));
+    browser.go("index.html");
+  }
+
   /// This process and every one that it started: the web engine's, and the display server.
-  static test::SearchReport search() {
-    test::SearchReport report = test::search_memory(getpid(), PASSPHRASE, PHRASE);
+  static test::SearchReport search(const test::Masked& phrase) {
+    test::SearchReport report = test::search_memory(getpid(), PASSPHRASE, phrase);
     EXPECT_TRUE(report.complete()) << report.describe();
     return report;
   }
 
+  /// That the search would find them where they are, so that finding none later means something.
+  static void expect_found(const test::Masked& phrase, bool passphrase_too) {
+    const test::SearchReport report = search(phrase);
+    EXPECT_THAT(report.hits_of("words 1-3"), Gt(0U)) << report.describe();
+    if (passphrase_too) {
+      EXPECT_THAT(report.hits_of("passphrase"), Gt(0U)) << report.describe();
+    }
+  }
+
+  static void expect_none_left(const test::Masked& phrase, std::string_view road) {
+    const test::SearchReport report = search(phrase);
+    EXPECT_EQ(report.total_hits(), 0U) << road << ": " << report.describe();
+  }
+
   test::Home home;
   test::TestNode node{{.nu1 = 1, .height = 3}};
-  commands::Dispatcher dispatcher{must(app::setup())};
-  test::Browser browser{std::bind_front(&commands::Dispatcher::invoke_handler, &dispatcher)};
+  std::unique_ptr<commands::Dispatcher> dispatcher =
+      std::make_unique<commands::Dispatcher>(must(app::setup()));
+  test::Browser browser{[this](std::string_view name, platform::SecretString arguments, const auto& respond) {
+    dispatcher->invoke_handler(name, std::move(arguments), respond);
+  }};
 };
 
 TEST_F(WindowSecrets, NoneAreLeftInAnyProcessOnceTheWalletIsLocked) {
   browser.click("RESTORE FROM SEED");
   key_in("phrase", PHRASE);
-  key_in("pass", PASSPHRASE);
-  key_in("pass2", PASSPHRASE);
-  browser.click("RESTORE WALLET");
+  choose_passphrase("RESTORE WALLET");
   wait_until_open();
-  // The open wallet holds both, so the search can find them.
-  const test::SearchReport restored = search();
-  EXPECT_THAT(restored.hits_of("passphrase"), Gt(0U)) << restored.describe();
-  EXPECT_THAT(restored.hits_of("words 1-3"), Gt(0U)) << restored.describe();
+  // The open wallet holds both.
+  expect_found(PHRASE, true);
 
   lock();
-  const test::SearchReport after_restore = search();
-  EXPECT_EQ(after_restore.total_hits(), 0U) << after_restore.describe();
+  expect_none_left(PHRASE, "restored, then locked");
 
   key_in("pass", PASSPHRASE);
   browser.press("Return");
   wait_until_open();
-  const test::SearchReport unlocked = search();
-  EXPECT_THAT(unlocked.hits_of("passphrase"), Gt(0U)) << unlocked.describe();
+  expect_found(PHRASE, true);
 
   lock();
-  const test::SearchReport after_unlock = search();
-  EXPECT_EQ(after_unlock.total_hits(), 0U) << after_unlock.describe();
+  expect_none_left(PHRASE, "unlocked, then locked");
+}
+
+TEST_F(WindowSecrets, NoneAreLeftOnceAPageThatHeldThemIsLeftByBack) {
+  browser.click("RESTORE FROM SEED");
+  key_in("phrase", PHRASE);
+  key_in("pass", PASSPHRASE);
+  key_in("pass2", PASSPHRASE);
+  expect_found(PHRASE, true);
+  browser.click("Back");
+  browser.wait_for_page("welcome.html");
+  expect_none_left(PHRASE, "the restore page, typed in and left");
+
+  const test::Masked first = create();
+  expect_found(first, true);
+  browser.click("Back");
+  browser.wait_for_page("welcome.html");
+  expect_none_left(first, "the words page of a new wallet, left");
+
+  const test::Masked second = create();
+  browser.click("I WROTE THEM DOWN");
+  browser.wait_until("$$('fieldset').length === 3");
+  expect_found(second, true);  // The unfinished wallet holds both.
+  browser.click("Back");
+  browser.wait_for_page("welcome.html");
+  expect_none_left(second, "the check page of a new wallet, left");
+}
+
+TEST_F(WindowSecrets, NoneAreLeftOnceANewWalletIsCheckedAndLocked) {
+  const test::Masked phrase = create();
+  check(phrase);
+  expect_found(phrase, true);
+
+  lock();
+  expect_none_left(phrase, "a new wallet, checked, then locked");
+}
+
+TEST_F(WindowSecrets, NoneAreLeftOnceAnUncheckedBackupIsShownAgainAndLeft) {
+  const test::Masked phrase = create();
+  restart();
+  browser.wait_for_page("unlock.html");
+  key_in("pass", PASSPHRASE);
+  browser.press("Return");
+  EXPECT_EQ(shown_words().hex(), phrase.hex());
+  expect_found(phrase, true);
+
+  browser.click("Back");  // Which closes the wallet that the check never finished.
+  browser.wait_for_page("unlock.html");
+  expect_none_left(phrase, "an unchecked backup, shown again and left");
 }
 
 }  // namespace
