@@ -84,7 +84,7 @@ class WindowSecrets : public testing::Test {
   void restart() {
     dispatcher.reset();
     dispatcher = std::make_unique<commands::Dispatcher>(must(app::setup()));
-    browser.go("index.html");
+    browser.eval("go('index.html')");  // Which goes on to the unlock page at once.
   }
 
   /// This process and every one that it started: the web engine's, and the display server.
