@@ -5,19 +5,14 @@
   const native = window.webkit.messageHandlers.brimlet;
   const SECRET_FIELDS = "input[type=password], textarea";
 
-  /** Overwrites with zeros bytes that came as a typed array or, where the engine carries them as plain values, as an object of numbers by index. */
-  function wipe(bytes) {
-    if (ArrayBuffer.isView(bytes)) bytes.fill(0);
-    else for (const index of Object.keys(bytes)) bytes[index] = 0;
-  }
-
-  function parseBytes(bytes) {
-    const view = ArrayBuffer.isView(bytes) ? bytes : Uint8Array.from(Object.values(bytes));
+  /** An answer that holds secrets comes as its JSON's bytes, a number each, which are overwritten once read. */
+  function parseBytes(numbers) {
+    const bytes = Uint8Array.from(Object.values(numbers));
     try {
-      return JSON.parse(new TextDecoder().decode(view));
+      return JSON.parse(new TextDecoder().decode(bytes));
     } finally {
-      wipe(view);
-      wipe(bytes);
+      bytes.fill(0);
+      for (const index of Object.keys(numbers)) numbers[index] = 0;
     }
   }
 
