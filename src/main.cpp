@@ -66,10 +66,11 @@ platform::Result<void> run_application() {
 }
 
 int main(char** argv) {
-  window::wipe_freed_memory(argv);
+  const auto wiped = window::wipe_freed_memory(argv);
   install_panic_hook();
   log_line(Level::Info, fmt::format("start v{} ({} {})", build_settings::VERSION,
                                     build_settings::OPERATING_SYSTEM, build_settings::ARCHITECTURE));
+  if (!wiped) log_line(Level::Error, fmt::format("freed memory is not wiped: {}", wiped.error().message));
   if (!check_webview_runtime()) return EXIT_FAILURE;
 
   const std::string failure = run_application().error().message;

@@ -389,29 +389,6 @@ class GtkWebWindow final : public Window {
 
 }  // namespace
 
-void wipe_freed_memory(char** argv) {
-  // Read by the C library as a process starts: blocks are overwritten with ones when freed and handed out as
-  // zeros. Without the cache of freed blocks, which would skip that.
-  constexpr std::string_view ALLOCATOR = "glibc.malloc.perturb=255:glibc.malloc.tcache_count=0";
-  // Read by the engine as it is loaded: it allocates from the C library.
-  constexpr std::string_view ENGINE = "1";
-  // Once started again, also where the C library would have ignored the first.
-  if (const char* engine = std::getenv("Malloc"); engine && engine == ENGINE) return;
-
-  const char* tunables = std::getenv("GLIBC_TUNABLES");
-  const std::string all =
-      tunables && *tunables ? fmt::format("{}:{}", tunables, ALLOCATOR) : std::string(ALLOCATOR);
-  setenv("GLIBC_TUNABLES", all.c_str(), 1);
-  setenv("Malloc", ENGINE.data(), 1);
-  std::error_code failure;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failure);
-  if (!failure) execv(program.c_str(), argv);
-  std::fputs(fmt::format("Brimlet Wallet: cannot start again to wipe freed memory: {}\n",
-                         failure ? failure.message() : std::strerror(errno))
-                 .c_str(),
-             stderr);
-}
-
 platform::Result<std::string> runtime_version() {
   return fmt::format("{}.{}.{}", webkit_get_major_version(), webkit_get_minor_version(),
                      webkit_get_micro_version());

@@ -1,5 +1,5 @@
-// The program's one window. A platform defines the two functions of this header and nothing else;
-// gtk_window.cpp does so with GTK and WebKitGTK.
+// The program's one window. A platform defines the functions of this header and nothing else;
+// gtk_window.cpp and freed_memory.cpp do so with GTK and WebKitGTK.
 #pragma once
 
 #include <functional>
@@ -39,10 +39,11 @@ class Window {
 };
 
 /// To be called first in `main`, before another thread starts. What the web engine lets go of keeps what it
-/// held, such as the text of a field at each key typed into it, and nothing reaches that memory. So this
-/// starts the program again, once, with the engine allocating from the C library, which then overwrites each
-/// block that this process or the engine's processes free. It goes on as it is when that fails.
-void wipe_freed_memory(char** argv);
+/// held, such as the text of a field at each key typed into it, so this starts the program again, once, with
+/// the C library overwriting each block that is freed and the engine allocating from it. The program started
+/// again keeps those settings out of its own environment and gives them only to the engine's processes; when
+/// it cannot start again, the environment is left as it was and the failure says why.
+platform::Result<void> wipe_freed_memory(char** argv);
 
 /// The version of the library behind the web view.
 platform::Result<std::string> runtime_version();

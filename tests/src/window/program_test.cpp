@@ -1,10 +1,13 @@
 // The shipped program, started as a user starts it.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <gmock/gmock.h>
+#include <sys/auxv.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <span>
 
 #include "tests/src/window/desktop.h"
@@ -16,18 +19,26 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ContainsRegex;
 using testing::EndsWith;
+using testing::HasSubstr;
 using testing::MatchesRegex;
+using testing::Not;
 
 constexpr const char* START_LINES =
     "[^ ]+ INFO start v0\\.4\\.3 \\(linux [a-z0-9_]+\\)\n"
     "[^ ]+ INFO WebView2 runtime [0-9.]+; loader: not loaded; registry runtime: none\n";
 
 const std::string INSPECTOR = "127.0.0.77:19333";
+/// What the program starts again with, so that what it and the web engine free is overwritten.
+constexpr const char* WIPE_SETTINGS[] = {
+    ":Malloc=1:", ":GLIBC_TUNABLES=glibc.malloc.perturb=255:glibc.malloc.tcache_count=0:"};
+constexpr const char* ENGINE_PROGRAMS[] = {"WebKitNetworkProcess", "WebKitWebProcess"};
 
 class Program : public testing::Test {
  protected:
-  /// In an empty home folder, with no environment but HOME and the settings "NAME=value" of `command`.
+  /// In an empty home folder, with no environment but HOME and the settings "NAME=value" of `command`, which
+  /// may end with a program that is to start the wallet's.
   pid_t start(std::vector<std::string> command) {
     command.insert(command.begin(), {"env", "-i", "-C", home.path(), "HOME=" + home.path().string()});
     command.emplace_back(WALLET_PROGRAM);
@@ -80,6 +91,24 @@ void press_close_button(Display* display, Window window) {
   XFlush(display);
 }
 
+/// The environments of the programs that `parent` started, by the names of their files, each setting between
+/// colons. The C library's own reading of GLIBC_TUNABLES leaves a nul in the place of each of its colons.
+std::map<std::string, std::string> children_of(pid_t parent) {
+  std::map<std::string, std::string> children;
+  for (const auto& process : fs::directory_iterator("/proc")) {
+    try {
+      const std::string stat = test::read_text(process.path() / "stat");
+      // "pid (name) state parent ..."; the name may hold anything.
+      if (std::stoi(stat.substr(stat.rfind(')') + 4)) != parent) continue;
+      std::string environment = ":" + test::read_text(process.path() / "environ");
+      std::ranges::replace(environment, '\0', ':');
+      children[fs::read_symlink(process.path() / "exe").filename()] = environment;
+    } catch (const std::exception&) {  // Not a process, or one that has ended.
+    }
+  }
+  return children;
+}
+
 bool accepts_connections(const std::string& host_and_port) {
   g_autoptr(GSocketClient) client = g_socket_client_new();
   g_socket_client_set_enable_proxy(client, FALSE);
@@ -122,6 +151,59 @@ TEST_F(Program, OpensCentredWithoutAnInspectorAndEndsWhenItsWindowIsClosed) {
   press_close_button(display.get(), window);
   EXPECT_EQ(exit_status(program), 0);
   EXPECT_THAT(test::read_text(log), MatchesRegex(START_LINES));
+}
+
+// Without a session bus, the toolkit and the engine start `dbus-launch`, and the bus that it would start
+// passes its environment to each service that it starts.
+TEST_F(Program, GivesTheSettingsThatWipeFreedMemoryToTheEngineAlone) {
+  test::use_virtual_display();
+  const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+  ASSERT_TRUE(display);
+  const fs::path launches = scratch / "launches";
+  fs::create_directories(launches);
+  test::write_text(scratch / "bin/dbus-launch", "#!/bin/sh\nenv > '" + launches.string() + "/$$'\nexit 1\n");
+  fs::permissions(scratch / "bin/dbus-launch", fs::perms::owner_all);
+  const pid_t program = start({std::string("DISPLAY=") + DisplayString(display.get()),
+                               "PATH=" + (scratch / "bin").string() + ":/usr/bin:/bin"});
+
+  Window window = None;
+  ASSERT_TRUE(
+      test::eventually([&] { return window = find_shown_window(display.get(), "Brimlet Wallet (beta)"); }));
+  int runs = 0;
+  for (const auto& launch : fs::directory_iterator(launches)) {
+    ++runs;
+    EXPECT_THAT(test::read_text(launch), Not(ContainsRegex("(^|\n)(GLIBC_TUNABLES|Malloc)=")));
+  }
+  EXPECT_GT(runs, 0);
+  std::map<std::string, std::string> children;
+  EXPECT_TRUE(test::eventually([&] {
+    children = children_of(program);
+    return std::ranges::all_of(ENGINE_PROGRAMS, [&](const char* name) { return children.contains(name); });
+  }));
+  for (const char* name : ENGINE_PROGRAMS) {
+    for (const char* setting : WIPE_SETTINGS) EXPECT_THAT(children[name], HasSubstr(setting)) << name;
+  }
+
+  press_close_button(display.get(), window);
+  EXPECT_EQ(exit_status(program), 0);
+}
+
+// Then /proc/self/exe is the loader rather than the program.
+TEST_F(Program, OpensWhenStartedThroughTheDynamicLoader) {
+  Dl_info loader{};
+  ASSERT_TRUE(dladdr(reinterpret_cast<void*>(getauxval(AT_BASE)), &loader));
+  test::use_virtual_display();
+  const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+  ASSERT_TRUE(display);
+  const pid_t program =
+      start({std::string("DISPLAY=") + DisplayString(display.get()), "NO_AT_BRIDGE=1", loader.dli_fname});
+
+  Window window = None;
+  ASSERT_TRUE(
+      test::eventually([&] { return window = find_shown_window(display.get(), "Brimlet Wallet (beta)"); }));
+  press_close_button(display.get(), window);
+  EXPECT_EQ(exit_status(program), 0);
+  EXPECT_THAT(test::read_text(log), MatchesRegex(START_LINES));  // Started again, so nothing about wiping.
 }
 
 }  // namespace
