@@ -1,16 +1,11 @@
 #include <fmt/core.h>
 #include <gtk/gtk.h>
-#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <clocale>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 
