@@ -1,7 +1,7 @@
-// Searches the memory of a process and all its descendants for a passphrase and the runs of three words of a
-// recovery phrase, joined by spaces, as JSON strings, by commas or one a line, and writes what it found as
-// JSON. It is handed them masked and runs apart from the tests, so that they stand in plain text only in its
-// own memory, which it leaves out.
+// Searches the memory of a process and all its descendants for a passphrase, the runs of three words of a
+// recovery phrase, joined by spaces, as JSON strings, by commas or one a line, and each word as the check of
+// the phrase picks it, and writes what it found as JSON. It is handed them masked and runs apart from the
+// tests, so that they stand in plain text only in its own memory, which it leaves out.
 //
 //   memory-search --root PID [--passphrase HEX] [--phrase HEX]
 #include <fmt/core.h>

@@ -87,7 +87,7 @@ std::vector<Pattern> patterns_of(std::string_view passphrase, std::string_view p
     const std::vector<std::string_view> words = words_of(phrase);
     if (words.size() < RUN) throw std::invalid_argument("a phrase of fewer than three words");
     // As the toolkit shows them, as a page's script writes an array of them in JSON and joins one, and as a
-    // page lists them one a line. The separators are as short as a space, so the shortest run stays as short.
+    // page lists them one a line.
     struct Form {
       std::string_view suffix, quote, separator;
     };
@@ -102,6 +102,11 @@ std::vector<Pattern> patterns_of(std::string_view passphrase, std::string_view p
         }
         add_encodings(patterns, fmt::format("words {}-{}{}", first + 1, first + RUN, form.suffix), run);
       }
+    }
+    // As the check of the phrase hands back each word that was picked for a position.
+    for (std::size_t index = 0; index < words.size(); ++index) {
+      add_encodings(patterns, fmt::format("word {} as an answer", index + 1),
+                    fmt::format("\"w\":\"{}\"", words[index]));
     }
   }
   if (patterns.empty()) throw std::invalid_argument("nothing to look for");

@@ -22,8 +22,9 @@ inline constexpr std::size_t SHORTEST = 4;
 /// The passphrase, and each run of three consecutive words of the phrase in the forms that text, pages and
 /// the script engine keep them in: joined by single spaces ("words 1-3"), as JSON strings joined by commas
 /// ("words 1-3 as JSON", `"red","green","blue"`), joined by commas alone ("words 1-3 with commas") and one
-/// a line ("words 1-3 one a line"). Each is in UTF-8 and in UTF-16LE: the toolkit keeps text in UTF-8, and
-/// the script engine in Latin-1 when every character fits in eight bits and in UTF-16 otherwise. For ASCII
+/// a line ("words 1-3 one a line"); and each word as a picked answer of the check of the phrase ("word 5 as
+/// an answer", `"w":"red"`). Each is in UTF-8 and in UTF-16LE: the toolkit keeps text in UTF-8, and the
+/// script engine in Latin-1 when every character fits in eight bits and in UTF-16 otherwise. For ASCII
 /// Latin-1 is UTF-8, so a Latin-1 form is added only for text beyond ASCII that fits it. Either text may be
 /// empty. Throws std::invalid_argument for text that is not UTF-8, a passphrase shorter than `SHORTEST`
 /// bytes, a phrase of fewer than three words or nothing at all to look for.

@@ -31,11 +31,18 @@ TEST(Patterns, AreThePassphraseAndEachRunOfThreeWordsInEachEncoding) {
                           "words 1-3 with commas UTF-8 red,green,blue",
                           "words 1-3 with commas UTF-16LE r\0e\0d\0,\0g\0r\0e\0e\0n\0,\0b\0l\0u\0e\0"s,
                           "words 1-3 one a line UTF-8 red\ngreen\nblue",
-                          "words 1-3 one a line UTF-16LE r\0e\0d\0\n\0g\0r\0e\0e\0n\0\n\0b\0l\0u\0e\0"s));
-  // Every run of the phrase, each in every form and encoding.
+                          "words 1-3 one a line UTF-16LE r\0e\0d\0\n\0g\0r\0e\0e\0n\0\n\0b\0l\0u\0e\0"s,
+                          "word 1 as an answer UTF-8 \"w\":\"red\"",
+                          "word 1 as an answer UTF-16LE \"\0w\0\"\0:\0\"\0r\0e\0d\0\"\0"s,
+                          "word 2 as an answer UTF-8 \"w\":\"green\"",
+                          "word 2 as an answer UTF-16LE \"\0w\0\"\0:\0\"\0g\0r\0e\0e\0n\0\"\0"s,
+                          "word 3 as an answer UTF-8 \"w\":\"blue\"",
+                          "word 3 as an answer UTF-16LE \"\0w\0\"\0:\0\"\0b\0l\0u\0e\0\"\0"s));
+  // Every run of the phrase, each in every form and encoding, and every word.
   const std::vector<Pattern> runs = test::memory::patterns_of("", "red green blue\nbrown");
-  EXPECT_EQ(runs.size(), 2 * 4 * 2);
+  EXPECT_EQ(runs.size(), 2 * 4 * 2 + 4 * 2);
   EXPECT_THAT(described(runs), testing::Contains("words 2-4 one a line UTF-8 green\nblue\nbrown"));
+  EXPECT_THAT(described(runs), testing::Contains("word 4 as an answer UTF-8 \"w\":\"brown\""));
   // Latin-1 only where it differs from UTF-8 and holds every character; beyond 16 bits, a surrogate pair.
   EXPECT_THAT(described(test::memory::patterns_of("Çaé", "")),
               ElementsAre("passphrase UTF-8 Çaé", "passphrase UTF-16LE \xC7\0a\0\xE9\0"s,

@@ -57,10 +57,10 @@ struct SearchReport {
   std::string describe() const;
 };
 
-/// Searches all memory of `root` and of each of its descendants, while they stand still, for the passphrase
-/// and for every run of three consecutive words of the phrase, each in UTF-8 and in UTF-16LE. An empty text
-/// is not looked for. A search that is not complete fails the running test, so that finding nothing never
-/// stands for memory that was not read.
+/// Searches all memory of `root` and of each of its descendants, while they stand still, for the passphrase,
+/// for every run of three consecutive words of the phrase and for each word as a picked answer, each in the
+/// forms and encodings of tests/memory_search/patterns.h. An empty text is not looked for. A search that is
+/// not complete fails the running test, so that finding nothing never stands for memory that was not read.
 SearchReport search_memory(pid_t root, const Masked& passphrase, const Masked& phrase);
 
 }  // namespace test
