@@ -4,8 +4,12 @@
 
   const native = window.webkit.messageHandlers.brimlet;
   const SECRET_FIELDS = "input[type=password], textarea";
+  const encoder = new TextEncoder();
 
-  /** An answer that holds secrets comes as its JSON's bytes, a number each, which are overwritten once read. */
+  /**
+   * An answer that holds secrets comes as its JSON's bytes, a number each, which are overwritten once read.
+   * The text and the values made of them stay in this process, which the window ends once the page is left.
+   */
   function parseBytes(numbers) {
     const bytes = Uint8Array.from(Object.values(numbers));
     try {
@@ -19,7 +23,8 @@
   /**
    * Resolves with the command's result, or rejects with its failure sentence. Members that are bytes are
    * secrets: they cross apart from the rest, as bytes that each side overwrites with zeros once it has let
-   * them go, since a text could be overwritten by neither. An answer that holds secrets comes as bytes too.
+   * them go, since a text could be overwritten by neither. The rest cross as the bytes of their JSON, and an
+   * answer that holds secrets comes as bytes too.
    */
   async function invoke(command, args) {
     const plain = {};
@@ -28,12 +33,13 @@
       if (value instanceof Uint8Array) secrets[name] = value;
       else plain[name] = value;
     }
-    const message = { command, args: JSON.stringify(plain) };
+    const message = { command, args: encoder.encode(JSON.stringify(plain)) };
     if (Object.keys(secrets).length) message.secrets = secrets;
     let posted;
     try {
       posted = native.postMessage(message);
     } finally {
+      message.args.fill(0);
       for (const bytes of Object.values(secrets)) bytes.fill(0);
     }
     const reply = await posted;

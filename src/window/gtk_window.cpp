@@ -119,8 +119,8 @@ SecretString text_member(JSCValue* message, const char* name) {
   return text;
 }
 
-/// A secret's bytes, overwritten with zeros where they lay. They arrive as a typed array or, where the engine
-/// carries messages as plain values, as an object of numbers by index.
+/// Bytes that the page handed over, overwritten with zeros where they lay. They arrive as a typed array or,
+/// where the engine carries messages as plain values, as an object of numbers by index.
 platform::Result<SecretString> take_bytes(JSCValue* secret) {
   SecretString bytes;
   if (jsc_value_is_typed_array(secret)) {
@@ -161,15 +161,20 @@ platform::Result<SecretString> secret_members(JSCValue* message) {
 }
 
 /// The call's arguments as one JSON object: the plain members as the page wrote them, then the secret ones.
+/// The plain ones come as the bytes of their JSON too, since some, such as the words picked in the check of
+/// the recovery phrase, are secrets of a kind that a text would keep in this process's script engine.
 SecretString arguments_of(JSCValue* message) {
-  SecretString plain = text_member(message, "args");
-  auto secrets = secret_members(message);
-  if (secrets && secrets->view() == "{}") return plain;
-  const std::string_view object = plain.view();
   // A page's fault, which the dispatcher answers as arguments that it cannot read.
-  if (!secrets || !object.starts_with('{') || !object.ends_with('}')) return SecretString("{");
+  const SecretString unreadable("{");
+  g_autoptr(JSCValue) plain_bytes = jsc_value_object_get_property(message, "args");
+  auto plain = take_bytes(plain_bytes);
+  auto secrets = secret_members(message);
+  if (!plain || !secrets) return unreadable;
+  if (secrets->view() == "{}") return std::move(*plain);
+  const std::string_view object = plain->view();
+  if (!object.starts_with('{') || !object.ends_with('}')) return unreadable;
   SecretString arguments;
-  arguments.reserve(plain.size() + secrets->size());
+  arguments.reserve(plain->size() + secrets->size());
   arguments.append(object.substr(0, object.size() - 1));
   if (object != "{}") arguments.push_back(',');
   arguments.append(secrets->view().substr(1));
