@@ -238,6 +238,7 @@ bool leads_to_own_page(WebKitPolicyDecision* decision) {
 struct Renewal {
   WebKitWebView* view;
   std::string uri;
+  std::weak_ptr<Session> session;
 };
 
 /// Ends the web content process and reloads, in a new one, the page that the history now names.
@@ -245,9 +246,11 @@ void reload_in_new_process(GObject* /*view*/, GAsyncResult* result, gpointer dat
   const std::unique_ptr<Renewal> renewal(static_cast<Renewal*>(data));
   g_autoptr(JSCValue) done = webkit_web_view_evaluate_javascript_finish(renewal->view, result, nullptr);
   webkit_web_view_terminate_web_process(renewal->view);
+  // What the page that was left got or had typed into it meanwhile is gone with its process.
+  if (const auto session = renewal->session.lock()) session->renew_content = false;
   if (done) {
     webkit_web_view_reload(renewal->view);
-  } else {  // The page was gone already; the history then keeps it too.
+  } else {  // The address could not be replaced, so the page that was left stays in the history.
     webkit_web_view_load_uri(renewal->view, renewal->uri.c_str());
   }
   g_object_unref(renewal->view);
@@ -270,7 +273,8 @@ gboolean decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebK
                        (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && leads_to_own_page(decision));
   if (allowed && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && session->renew_content) {
     session->renew_content = false;
-    auto* renewal = new Renewal{WEBKIT_WEB_VIEW(g_object_ref(view)), destination(decision)};
+    auto* renewal =
+        new Renewal{WEBKIT_WEB_VIEW(g_object_ref(view)), destination(decision), session->weak_from_this()};
     webkit_policy_decision_ignore(decision);
     g_idle_add(renew_content, renewal);  // Not from inside the process's own request.
     return TRUE;

@@ -1,5 +1,5 @@
-// The program's one window. A platform defines the functions of this header and nothing else;
-// gtk_window.cpp and freed_memory.cpp do so with GTK and WebKitGTK.
+// The program's one window. A platform defines the functions of this header; gtk_window.cpp and
+// freed_memory.cpp do so with GTK and WebKitGTK, and the latter also takes over how GIO launches programs.
 #pragma once
 
 #include <functional>
