@@ -34,6 +34,7 @@ const std::string INSPECTOR = "127.0.0.77:19333";
 constexpr const char* WIPE_SETTINGS[] = {
     ":Malloc=1:", ":GLIBC_TUNABLES=glibc.malloc.perturb=255:glibc.malloc.tcache_count=0:"};
 constexpr const char* ENGINE_PROGRAMS[] = {"WebKitNetworkProcess", "WebKitWebProcess"};
+constexpr const char* WIPE_SETTING_NAMES = "(^|\n)(GLIBC_TUNABLES|Malloc)=";
 
 class Program : public testing::Test {
  protected:
@@ -169,12 +170,6 @@ TEST_F(Program, GivesTheSettingsThatWipeFreedMemoryToTheEngineAlone) {
   Window window = None;
   ASSERT_TRUE(
       test::eventually([&] { return window = find_shown_window(display.get(), "Brimlet Wallet (beta)"); }));
-  int runs = 0;
-  for (const auto& launch : fs::directory_iterator(launches)) {
-    ++runs;
-    EXPECT_THAT(test::read_text(launch), Not(ContainsRegex("(^|\n)(GLIBC_TUNABLES|Malloc)=")));
-  }
-  EXPECT_GT(runs, 0);
   std::map<std::string, std::string> children;
   EXPECT_TRUE(test::eventually([&] {
     children = children_of(program);
@@ -186,6 +181,28 @@ TEST_F(Program, GivesTheSettingsThatWipeFreedMemoryToTheEngineAlone) {
 
   press_close_button(display.get(), window);
   EXPECT_EQ(exit_status(program), 0);
+  // Every run, the engine's processes' included.
+  int runs = 0;
+  for (const auto& launch : fs::directory_iterator(launches)) {
+    ++runs;
+    EXPECT_THAT(test::read_text(launch), Not(ContainsRegex(WIPE_SETTING_NAMES)));
+  }
+  EXPECT_GT(runs, 0);
+}
+
+// The window tests start as the program does, and what they launch through GIO as the program would.
+TEST(WindowTestProcess, GivesNeitherSettingToAProgramOutsideTheEngine) {
+  std::string started_with = test::read_text("/proc/self/environ");
+  std::ranges::replace(started_with, '\0', '\n');
+  ASSERT_THAT(started_with, ContainsRegex("(^|\n)Malloc=1\n"));
+
+  g_autoptr(GSubprocessLauncher) launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE);
+  const gchar* const command[] = {"env", nullptr};
+  g_autoptr(GSubprocess) env = g_subprocess_launcher_spawnv(launcher, command, nullptr);
+  ASSERT_TRUE(env);
+  g_autofree gchar* output = nullptr;
+  ASSERT_TRUE(g_subprocess_communicate_utf8(env, nullptr, nullptr, &output, nullptr, nullptr));
+  EXPECT_THAT(output, Not(ContainsRegex(WIPE_SETTING_NAMES)));
 }
 
 // Then /proc/self/exe is the loader rather than the program.

@@ -126,7 +126,8 @@ TEST_F(Roads, CreateBackUpAndCheck) {
   browser.wait_for_text("No transactions yet.");
 
   g_signal_handler_disconnect(browser.web_view(), counting);
-  EXPECT_GE(renewals, 3);
+  // Leaving the create page and the backup page, twice each, and the check page.
+  EXPECT_EQ(renewals, 5);
   EXPECT_FALSE(webkit_web_view_can_go_back(browser.web_view()));
   EXPECT_EQ(browser.eval("history.length"), "1");
 }

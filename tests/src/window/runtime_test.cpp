@@ -65,11 +65,19 @@ TEST_F(PageRuntime, EveryCallEndsInItsResultOrASentence) {
   first.resolve({"…", 7});
   EXPECT_EQ(browser.eval("JSON.stringify(await outcome)"), R"(["…",7])");
 
-  // An answer that holds secrets comes as bytes, which are UTF-8.
+  // An answer that holds secrets is read as UTF-8 too, and the page that got it is left for a new process.
+  int renewals = 0;
+  const auto count = +[](WebKitWebView*, WebKitWebProcessTerminationReason, int* counted) { ++*counted; };
+  const gulong counting =
+      g_signal_connect(browser.web_view(), "web-process-terminated", G_CALLBACK(count), &renewals);
   start("'probe'").respond({true, platform::SecretString(R"(["é…😀",1])"), true});
   EXPECT_EQ(browser.eval("JSON.stringify(await outcome)"), R"(["é…😀",1])");
   start("'probe'").respond({false, platform::SecretString(R"("Ça n’a pas marché.")"), true});
   EXPECT_EQ(browser.eval("outcome"), "Ça n’a pas marché.");
+  EXPECT_EQ(renewals, 0);
+  browser.go("create.html");
+  g_signal_handler_disconnect(browser.web_view(), counting);
+  EXPECT_EQ(renewals, 1);
 
   start("'probe'").reject("It didn’t work.");
   EXPECT_EQ(browser.eval("outcome"), "It didn’t work.");
