@@ -22,12 +22,12 @@ namespace {
 
 // Read by the C library as a process starts: blocks are overwritten with ones when freed and handed out as
 // zeros. Without the cache of freed blocks, which would skip that.
-constexpr std::string_view TUNABLES = "GLIBC_TUNABLES";
+constexpr const char* TUNABLES = "GLIBC_TUNABLES";
 constexpr std::string_view ALLOCATOR = "glibc.malloc.perturb=255:glibc.malloc.tcache_count=0";
 // Read by the engine as it is loaded: it allocates from the C library. It also marks the process started
 // again, which the tunables could not do where the C library ignores them.
-constexpr std::string_view ENGINE = "Malloc";
-constexpr std::string_view FROM_C_LIBRARY = "1";
+constexpr const char* ENGINE = "Malloc";
+constexpr const char* FROM_C_LIBRARY = "1";
 
 // Where the engine launches its own programs from. The engine names that folder after the library folder that
 // it was built for, which pkg-config gives at build time; the path that the loader found the engine's library
@@ -60,7 +60,7 @@ platform::Result<std::string> own_file() {
 
 /// This process's environment with the two settings, for the program started again.
 std::vector<std::string> restart_environment() {
-  const char* tunables = std::getenv(TUNABLES.data());
+  const char* tunables = std::getenv(TUNABLES);
   const auto replaced = [](std::string_view setting, std::string_view name) {
     return setting.starts_with(name) && setting.substr(name.size()).starts_with('=');
   };
@@ -77,16 +77,16 @@ std::vector<std::string> restart_environment() {
 /// Keeps the two settings for the engine's processes, and gives the user's own tunables back to this one.
 void take_settings_back() {
   restarted = true;
-  unsetenv(ENGINE.data());
-  const char* tunables = std::getenv(TUNABLES.data());
+  unsetenv(ENGINE);
+  const char* tunables = std::getenv(TUNABLES);
   if (!tunables) return;
   engine_tunables = tunables;
   const std::string_view value = *engine_tunables;
   const std::string appended = fmt::format(":{}", ALLOCATOR);
   if (value == ALLOCATOR) {
-    unsetenv(TUNABLES.data());
+    unsetenv(TUNABLES);
   } else if (value.ends_with(appended)) {
-    setenv(TUNABLES.data(), std::string(value.substr(0, value.size() - appended.size())).c_str(), 1);
+    setenv(TUNABLES, std::string(value.substr(0, value.size() - appended.size())).c_str(), 1);
   }
 }
 
@@ -97,13 +97,14 @@ bool is_engine_program(std::string_view program) {
 }  // namespace
 
 platform::Result<void> wipe_freed_memory(char** argv) {
-  if (const char* engine = std::getenv(ENGINE.data()); engine && engine == FROM_C_LIBRARY) {
+  if (const char* engine = std::getenv(ENGINE); engine && std::string_view(engine) == FROM_C_LIBRARY) {
     take_settings_back();
     return {};
   }
   const std::string program = TRY(own_file());
   std::vector<std::string> settings = restart_environment();
   std::vector<char*> environment;
+  environment.reserve(settings.size() + 1);
   for (std::string& setting : settings) environment.push_back(setting.data());
   environment.push_back(nullptr);
   execve(program.c_str(), argv, environment.data());
@@ -125,9 +126,9 @@ extern "C" GSubprocess* g_subprocess_launcher_spawnv(GSubprocessLauncher* launch
   }
   namespace window = brimlet::window;
   if (window::restarted && argv && argv[0] && window::is_engine_program(argv[0])) {
-    g_subprocess_launcher_setenv(launcher, window::ENGINE.data(), window::FROM_C_LIBRARY.data(), TRUE);
+    g_subprocess_launcher_setenv(launcher, window::ENGINE, window::FROM_C_LIBRARY, TRUE);
     if (window::engine_tunables)
-      g_subprocess_launcher_setenv(launcher, window::TUNABLES.data(), window::engine_tunables->c_str(), TRUE);
+      g_subprocess_launcher_setenv(launcher, window::TUNABLES, window::engine_tunables->c_str(), TRUE);
   }
   return spawn(launcher, argv, error);
 }
