@@ -39,6 +39,10 @@ void note_complaint(WebKitUserContentManager* /*manager*/, WebKitJavascriptResul
   complaints->push_back(string_of(webkit_javascript_result_get_js_value(message)));
 }
 
+void count_ended(WebKitWebView* /*view*/, WebKitWebProcessTerminationReason /*reason*/, int* ended) {
+  ++*ended;
+}
+
 }  // namespace
 
 Browser::Browser(brimlet::window::CallHandler handler) {
@@ -50,6 +54,7 @@ Browser::Browser(brimlet::window::CallHandler handler) {
 
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
   g_signal_connect(manager, "script-message-received::complaint", G_CALLBACK(note_complaint), &complaints_);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(count_ended), &ended_processes_);
   webkit_user_content_manager_register_script_message_handler(manager, "complaint");
   g_autoptr(WebKitUserScript) driver = webkit_user_script_new(
       read_text(SOURCE_DIR "/tests/src/window/driver.js").c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -60,6 +65,7 @@ Browser::Browser(brimlet::window::CallHandler handler) {
 Browser::~Browser() {
   EXPECT_THAT(complaints_, testing::IsEmpty());
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), &complaints_);
+  g_signal_handlers_disconnect_by_data(view_, &ended_processes_);
 }
 
 platform::Result<std::string> Browser::try_eval(std::string_view expression) {

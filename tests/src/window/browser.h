@@ -52,6 +52,8 @@ class Browser {
 
   /// The breaches of the content security policy and the uncaught errors of all pages so far.
   std::vector<std::string> take_complaints() { return std::exchange(complaints_, {}); }
+  /// How many web content processes have ended so far, such as at each renewal.
+  int ended_processes() const { return ended_processes_; }
   WebKitWebView* web_view() const { return view_; }
 
  private:
@@ -60,6 +62,7 @@ class Browser {
   void press_code(unsigned code, bool shifted);
 
   std::vector<std::string> complaints_;
+  int ended_processes_ = 0;
   std::unique_ptr<brimlet::window::Window> window_;
   WebKitWebView* view_ = nullptr;
   /// A connection of its own to the display, for the keyboard.

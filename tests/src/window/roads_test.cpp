@@ -80,10 +80,7 @@ class Roads : public testing::Test {
 
 TEST_F(Roads, CreateBackUpAndCheck) {
   // Each page that held a secret is left for a new web content process.
-  int renewals = 0;
-  const auto count = +[](WebKitWebView*, WebKitWebProcessTerminationReason, int* counted) { ++*counted; };
-  const gulong counting =
-      g_signal_connect(browser.web_view(), "web-process-terminated", G_CALLBACK(count), &renewals);
+  const int ended_before = browser.ended_processes();
 
   browser.click("CREATE A NEW WALLET");
   browser.type("pass", PASSPHRASE);
@@ -125,9 +122,8 @@ TEST_F(Roads, CreateBackUpAndCheck) {
   browser.wait_for_text("0.00000000 BLT", "#total");
   browser.wait_for_text("No transactions yet.");
 
-  g_signal_handler_disconnect(browser.web_view(), counting);
   // Leaving the create page and the backup page, twice each, and the check page.
-  EXPECT_EQ(renewals, 5);
+  EXPECT_EQ(browser.ended_processes() - ended_before, 5);
   EXPECT_FALSE(webkit_web_view_can_go_back(browser.web_view()));
   EXPECT_EQ(browser.eval("history.length"), "1");
 }

@@ -66,18 +66,14 @@ TEST_F(PageRuntime, EveryCallEndsInItsResultOrASentence) {
   EXPECT_EQ(browser.eval("JSON.stringify(await outcome)"), R"(["…",7])");
 
   // An answer that holds secrets is read as UTF-8 too, and the page that got it is left for a new process.
-  int renewals = 0;
-  const auto count = +[](WebKitWebView*, WebKitWebProcessTerminationReason, int* counted) { ++*counted; };
-  const gulong counting =
-      g_signal_connect(browser.web_view(), "web-process-terminated", G_CALLBACK(count), &renewals);
+  const int ended_before = browser.ended_processes();
   start("'probe'").respond({true, platform::SecretString(R"(["é…😀",1])"), true});
   EXPECT_EQ(browser.eval("JSON.stringify(await outcome)"), R"(["é…😀",1])");
   start("'probe'").respond({false, platform::SecretString(R"("Ça n’a pas marché.")"), true});
   EXPECT_EQ(browser.eval("outcome"), "Ça n’a pas marché.");
-  EXPECT_EQ(renewals, 0);
+  EXPECT_EQ(browser.ended_processes(), ended_before);
   browser.go("create.html");
-  g_signal_handler_disconnect(browser.web_view(), counting);
-  EXPECT_EQ(renewals, 1);
+  EXPECT_EQ(browser.ended_processes(), ended_before + 1);
 
   start("'probe'").reject("It didn’t work.");
   EXPECT_EQ(browser.eval("outcome"), "It didn’t work.");

@@ -95,12 +95,10 @@ class WindowSecrets : public testing::Test {
   }
 
   /// That the search would find them where they are, so that finding none later means something.
-  static void expect_found(const test::Masked& phrase, bool passphrase_too) {
+  static void expect_found(const test::Masked& phrase) {
     const test::SearchReport report = search(phrase);
     EXPECT_THAT(report.hits_of("words 1-3"), Gt(0U)) << report.describe();
-    if (passphrase_too) {
-      EXPECT_THAT(report.hits_of("passphrase"), Gt(0U)) << report.describe();
-    }
+    EXPECT_THAT(report.hits_of("passphrase"), Gt(0U)) << report.describe();
   }
 
   static void expect_none_left(const test::Masked& phrase, std::string_view road) {
@@ -123,7 +121,7 @@ TEST_F(WindowSecrets, NoneAreLeftInAnyProcessOnceTheWalletIsLocked) {
   choose_passphrase("RESTORE WALLET");
   wait_until_open();
   // The open wallet holds both.
-  expect_found(PHRASE, true);
+  expect_found(PHRASE);
 
   lock();
   expect_none_left(PHRASE, "restored, then locked");
@@ -131,7 +129,7 @@ TEST_F(WindowSecrets, NoneAreLeftInAnyProcessOnceTheWalletIsLocked) {
   key_in("pass", PASSPHRASE);
   browser.press("Return");
   wait_until_open();
-  expect_found(PHRASE, true);
+  expect_found(PHRASE);
 
   lock();
   expect_none_left(PHRASE, "unlocked, then locked");
@@ -142,13 +140,13 @@ TEST_F(WindowSecrets, NoneAreLeftOnceAPageThatHeldThemIsLeftByBack) {
   key_in("phrase", PHRASE);
   key_in("pass", PASSPHRASE);
   key_in("pass2", PASSPHRASE);
-  expect_found(PHRASE, true);
+  expect_found(PHRASE);
   browser.click("Back");
   browser.wait_for_page("welcome.html");
   expect_none_left(PHRASE, "the restore page, typed in and left");
 
   const test::Masked first = create();
-  expect_found(first, true);
+  expect_found(first);
   browser.click("Back");
   browser.wait_for_page("welcome.html");
   expect_none_left(first, "the words page of a new wallet, left");
@@ -156,7 +154,7 @@ TEST_F(WindowSecrets, NoneAreLeftOnceAPageThatHeldThemIsLeftByBack) {
   const test::Masked second = create();
   browser.click("I WROTE THEM DOWN");
   browser.wait_until("$$('fieldset').length === 3");
-  expect_found(second, true);  // The unfinished wallet holds both.
+  expect_found(second);  // The unfinished wallet holds both.
   browser.click("Back");
   browser.wait_for_page("welcome.html");
   expect_none_left(second, "the check page of a new wallet, left");
@@ -165,7 +163,7 @@ TEST_F(WindowSecrets, NoneAreLeftOnceAPageThatHeldThemIsLeftByBack) {
 TEST_F(WindowSecrets, NoneAreLeftOnceANewWalletIsCheckedAndLocked) {
   const test::Masked phrase = create();
   check(phrase);
-  expect_found(phrase, true);
+  expect_found(phrase);
 
   lock();
   expect_none_left(phrase, "a new wallet, checked, then locked");
@@ -178,7 +176,7 @@ TEST_F(WindowSecrets, NoneAreLeftOnceAnUncheckedBackupIsShownAgainAndLeft) {
   key_in("pass", PASSPHRASE);
   browser.press("Return");
   EXPECT_EQ(shown_words().hex(), phrase.hex());
-  expect_found(phrase, true);
+  expect_found(phrase);
 
   browser.click("Back");  // Which closes the wallet that the check never finished.
   browser.wait_for_page("unlock.html");
