@@ -9,7 +9,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/json/json.h"
 #include "platform/json/writer.h"
 #include "src/window/assets.h"
 #include "src/window/embedded.h"
@@ -244,7 +243,8 @@ struct Renewal {
 /// Ends the web content process and reloads, in a new one, the page that the history now names.
 void reload_in_new_process(GObject* /*view*/, GAsyncResult* result, gpointer data) {
   const std::unique_ptr<Renewal> renewal(static_cast<Renewal*>(data));
-  g_autoptr(JSCValue) done = webkit_web_view_evaluate_javascript_finish(renewal->view, result, nullptr);
+  g_autoptr(JSCValue) done =
+      webkit_web_view_call_async_javascript_function_finish(renewal->view, result, nullptr);
   webkit_web_view_terminate_web_process(renewal->view);
   // What the page that was left got or had typed into it meanwhile is gone with its process.
   if (const auto session = renewal->session.lock()) session->renew_content = false;
@@ -256,14 +256,38 @@ void reload_in_new_process(GObject* /*view*/, GAsyncResult* result, gpointer dat
   g_object_unref(renewal->view);
 }
 
-/// Loading the page would add it to the history, which then held one to go back to. So the page that is
-/// left is first given the new one's address in its place.
+/// Run in the page that is left, with its successor's address as `next`.
+///
+/// The web view tells the input method of this process the text around the caret of the field that has the
+/// focus, and keeps the last text that it told, also once the field has lost the focus and the page its
+/// process. So an empty field takes the focus first, and the page goes only once this process has been told
+/// of it: the page's editor reports after drawing, on the connection that later carries this answer.
+///
+/// Loading the page would add it to the history, which then held one to go back to. So the page that is left
+/// is then given the new one's address in its place.
+constexpr std::string_view LEAVE_PAGE = R"js(
+  try {
+    const blank = document.createElement("textarea");
+    blank.setAttribute("aria-hidden", "true");
+    blank.style.cssText = "position: fixed; left: 0; top: 0; width: 1px; height: 1px; opacity: 0";
+    document.documentElement.append(blank);
+    blank.focus();
+    await new Promise((drawn) => {
+      requestAnimationFrame(() => requestAnimationFrame(drawn));
+      setTimeout(drawn, 1000);  // A page that is not drawn has told nothing either.
+    });
+  } catch {}
+  history.replaceState(null, "", next);
+  return true;
+)js";
+
 gboolean renew_content(gpointer data) {
   auto* renewal = static_cast<Renewal*>(data);
-  const std::string replace = fmt::format("history.replaceState(null, \"\", {})",
-                                          platform::json::write(std::string_view(renewal->uri))->view());
-  webkit_web_view_evaluate_javascript(renewal->view, replace.c_str(), -1, nullptr, nullptr, nullptr,
-                                      reload_in_new_process, renewal);
+  g_autoptr(GVariant) arguments =
+      g_variant_ref_sink(g_variant_new_parsed("{'next': <%s>}", renewal->uri.c_str()));
+  webkit_web_view_call_async_javascript_function(renewal->view, LEAVE_PAGE.data(),
+                                                 static_cast<gssize>(LEAVE_PAGE.size()), arguments, nullptr,
+                                                 nullptr, nullptr, reload_in_new_process, renewal);
   return G_SOURCE_REMOVE;
 }
 

@@ -3,7 +3,9 @@
 #include <fmt/core.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
+#include <ranges>
 
 #include "platform/panic.h"
 #include "tests/src/window/desktop.h"
@@ -103,6 +105,31 @@ void Browser::wait_for_text(std::string_view text, std::string_view selector) {
 
 void Browser::click(std::string_view name) { wait_until(fmt::format("clickOn({})", literal(name))); }
 
+void Browser::point_and_click(std::string_view name) {
+  std::string centre;
+  const std::string where = fmt::format("centreOf({})", literal(name));
+  if (!eventually([&] { return !(centre = try_eval(where).value_or("")).empty(); }))
+    throw std::runtime_error(fmt::format("no button to click: {}\nThe page shows: {}", name, text()));
+  int x = 0;
+  int y = 0;
+  platform::invariant(std::sscanf(centre.c_str(), "%d %d", &x, &y) == 2, "a centre that is not two numbers");
+
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view_));
+  int view_x = 0;
+  int view_y = 0;
+  gtk_widget_translate_coordinates(GTK_WIDGET(view_), toplevel, 0, 0, &view_x, &view_y);
+  int origin_x = 0;
+  int origin_y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(toplevel), &origin_x, &origin_y);
+
+  Display* display = keyboard_.get();
+  focus_window();
+  XTestFakeMotionEvent(display, -1, origin_x + view_x + x, origin_y + view_y + y, CurrentTime);
+  XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+  XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+  XSync(display, False);
+}
+
 void Browser::type(std::string_view id, std::string_view text) {
   wait_until(fmt::format("typeInto({}, {})", literal(id), literal(text)));
 }
@@ -135,24 +162,36 @@ void Browser::key_in(std::string_view id, std::size_t length,
   }
 }
 
-void Browser::press(std::string_view key) {
-  const KeyCode code = XKeysymToKeycode(keyboard_.get(), XStringToKeysym(std::string(key).c_str()));
-  platform::invariant(code != 0, "no such key");
-  press_code(code, false);
+void Browser::press(std::string_view keys) {
+  Display* display = keyboard_.get();
+  std::vector<KeyCode> held;
+  for (const auto name : std::views::split(keys, '+')) {
+    const KeyCode code =
+        XKeysymToKeycode(display, XStringToKeysym(std::string(name.begin(), name.end()).c_str()));
+    platform::invariant(code != 0, "no such key");
+    held.push_back(code);
+  }
+  focus_window();
+  for (const KeyCode code : held) XTestFakeKeyEvent(display, code, True, CurrentTime);
+  for (const KeyCode code : std::views::reverse(held)) XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XSync(display, False);
 }
 
 void Browser::press_code(unsigned code, bool shifted) {
   Display* display = keyboard_.get();
   const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-  // Keys go where the display server's focus is, which no window manager moves here.
-  XSetInputFocus(display,
-                 gdk_x11_window_get_xid(gtk_widget_get_window(gtk_widget_get_toplevel(GTK_WIDGET(view_)))),
-                 RevertToParent, CurrentTime);
+  focus_window();
   if (shifted) XTestFakeKeyEvent(display, shift, True, CurrentTime);
   XTestFakeKeyEvent(display, code, True, CurrentTime);
   XTestFakeKeyEvent(display, code, False, CurrentTime);
   if (shifted) XTestFakeKeyEvent(display, shift, False, CurrentTime);
   XSync(display, False);
+}
+
+void Browser::focus_window() {
+  XSetInputFocus(keyboard_.get(),
+                 gdk_x11_window_get_xid(gtk_widget_get_window(gtk_widget_get_toplevel(GTK_WIDGET(view_)))),
+                 RevertToParent, CurrentTime);
 }
 
 std::string Browser::value(std::string_view id) { return eval(fmt::format("$('#{}').value", id)); }

@@ -27,14 +27,18 @@ class Browser {
 
   /// Clicks the enabled, uncovered button with this text or accessible name, or the element "#id".
   void click(std::string_view name);
+  /// The same with the pointer, through the display server, as a person does: the focus leaves the field
+  /// that had it, and the page sees the events that a mouse makes.
+  void point_and_click(std::string_view name);
   /// Types over what the field `id` holds.
   void type(std::string_view id, std::string_view text);
   /// Types into the field `id` key by key through the display server, as a keyboard does. Each character is
   /// asked for only as its key is pressed, so that a secret need not be held whole. Only the characters of a
   /// plain US keyboard.
   void key_in(std::string_view id, std::size_t length, const std::function<char(std::size_t)>& character_at);
-  /// Presses and releases a key, such as "Return", on whatever has the focus.
-  void press(std::string_view key);
+  /// Presses and releases a key, such as "Return", on whatever has the focus; or keys together, such as
+  /// "Control_L+Shift_L+u", each held until those after it are released.
+  void press(std::string_view keys);
   void go(std::string_view page);
   /// Gives the window this size, as a person dragging its corner would, and waits until the page has it.
   void resize(int width, int height);
@@ -60,12 +64,14 @@ class Browser {
   platform::Result<std::string> try_eval(std::string_view expression);
 
   void press_code(unsigned code, bool shifted);
+  /// Keys and buttons go where the display server's focus is, which no window manager moves here.
+  void focus_window();
 
   std::vector<std::string> complaints_;
   int ended_processes_ = 0;
   std::unique_ptr<brimlet::window::Window> window_;
   WebKitWebView* view_ = nullptr;
-  /// A connection of its own to the display, for the keyboard.
+  /// A connection of its own to the display, for the keyboard and the pointer.
   std::unique_ptr<::_XDisplay, int (*)(::_XDisplay*)> keyboard_{nullptr, nullptr};
 };
 

@@ -10,14 +10,26 @@ function findButton(name) {
   return $$("button").find((button) => (button.getAttribute("aria-label") ?? textOf(button)) === name);
 }
 
-function clickOn(name) {
+/** The button `name` once it can be clicked: enabled, in view and uncovered at its centre. */
+function clickable(name) {
   const button = findButton(name);
-  if (document.readyState !== "complete" || !button || button.disabled) return false;
+  if (document.readyState !== "complete" || !button || button.disabled) return null;
   button.scrollIntoView({ block: "nearest" });
   const { x, y, width, height } = button.getBoundingClientRect();
-  if (!button.contains(document.elementFromPoint(x + width / 2, y + height / 2))) return false;
-  button.click();
-  return true;
+  const centre = { x: x + width / 2, y: y + height / 2 };
+  return button.contains(document.elementFromPoint(centre.x, centre.y)) ? { button, centre } : null;
+}
+
+function clickOn(name) {
+  const found = clickable(name);
+  found?.button.click();
+  return Boolean(found);
+}
+
+/** Where in the page a pointer would click the button `name`, as "x y", or "" while it cannot. */
+function centreOf(name) {
+  const found = clickable(name);
+  return found ? `${Math.round(found.centre.x)} ${Math.round(found.centre.y)}` : "";
 }
 
 /** Puts the caret at the end of the empty field `id`, for keys to come. */

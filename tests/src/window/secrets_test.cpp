@@ -35,10 +35,13 @@ class WindowSecrets : public testing::Test {
     browser.key_in(id, secret.size(), [&](std::size_t index) { return secret.at(index); });
   }
 
+  /// With the pointer, as a person does, so that the focus leaves the field that had it.
+  void click(std::string_view button) { browser.point_and_click(button); }
+
   void choose_passphrase(std::string_view button) {
     key_in("pass", PASSPHRASE);
     key_in("pass2", PASSPHRASE);
-    browser.click(button);
+    click(button);
   }
 
   void wait_until_open() {
@@ -56,24 +59,24 @@ class WindowSecrets : public testing::Test {
 
   /// From the welcome page to the backup page of a new wallet.
   test::Masked create() {
-    browser.click("CREATE A NEW WALLET");
+    click("CREATE A NEW WALLET");
     choose_passphrase("CONTINUE");
     return shown_words();
   }
 
   /// From the backup page through the check, rightly answered, to the open wallet.
   void check(const test::Masked& phrase) {
-    browser.click("I WROTE THEM DOWN");
+    click("I WROTE THEM DOWN");
     browser.wait_until("$$('fieldset').length === 3");
     EXPECT_EQ(browser.eval(fmt::format("pickMaskedWords('{}', '{}')", phrase.hex(),
                                        test::Masked::keystream_hex(phrase.size()))),
               "true");
-    browser.click("OPEN MY WALLET");
+    click("OPEN MY WALLET");
     wait_until_open();
   }
 
   void lock() {
-    browser.click("Lock wallet");
+    click("Lock wallet");
     browser.wait_for_page("unlock.html");
     // In a web content process of its own, which still knows the network that the page shows.
     EXPECT_EQ(browser.eval("sessionStorage.getItem('network')"), "Regtest");
@@ -106,6 +109,13 @@ class WindowSecrets : public testing::Test {
     EXPECT_EQ(report.total_hits(), 0U) << road << ": " << report.describe();
   }
 
+  /// Also once the window has had time to let go of what it would only let go of late.
+  void expect_none_left_then_or_later(const test::Masked& phrase, std::string_view road) {
+    expect_none_left(phrase, road);
+    browser.eval("new Promise((later) => setTimeout(later, 5000))");
+    expect_none_left(phrase, fmt::format("{}, 5 s later", road));
+  }
+
   test::Home home;
   test::TestNode node{{.nu1 = 1, .height = 3}};
   std::unique_ptr<commands::Dispatcher> dispatcher =
@@ -116,7 +126,7 @@ class WindowSecrets : public testing::Test {
 };
 
 TEST_F(WindowSecrets, NoneAreLeftInAnyProcessOnceTheWalletIsLocked) {
-  browser.click("RESTORE FROM SEED");
+  click("RESTORE FROM SEED");
   key_in("phrase", PHRASE);
   choose_passphrase("RESTORE WALLET");
   wait_until_open();
@@ -136,28 +146,77 @@ TEST_F(WindowSecrets, NoneAreLeftInAnyProcessOnceTheWalletIsLocked) {
 }
 
 TEST_F(WindowSecrets, NoneAreLeftOnceAPageThatHeldThemIsLeftByBack) {
-  browser.click("RESTORE FROM SEED");
+  click("RESTORE FROM SEED");
   key_in("phrase", PHRASE);
   key_in("pass", PASSPHRASE);
   key_in("pass2", PASSPHRASE);
   expect_found(PHRASE);
-  browser.click("Back");
+  click("Back");
   browser.wait_for_page("welcome.html");
   expect_none_left(PHRASE, "the restore page, typed in and left");
 
   const test::Masked first = create();
   expect_found(first);
-  browser.click("Back");
+  click("Back");
   browser.wait_for_page("welcome.html");
   expect_none_left(first, "the words page of a new wallet, left");
 
   const test::Masked second = create();
-  browser.click("I WROTE THEM DOWN");
+  click("I WROTE THEM DOWN");
   browser.wait_until("$$('fieldset').length === 3");
   expect_found(second);  // The unfinished wallet holds both.
-  browser.click("Back");
+  click("Back");
   browser.wait_for_page("welcome.html");
   expect_none_left(second, "the check page of a new wallet, left");
+}
+
+// What the editor of a text area hands the window stays there until something else takes its place, so the
+// phrase is typed into each text area as the last field, as a person mending a word would.
+TEST_F(WindowSecrets, NoneAreLeftOfTheRestorePageWhenThePhraseIsTypedLast) {
+  click("RESTORE FROM SEED");
+  key_in("pass", PASSPHRASE);
+  key_in("pass2", PASSPHRASE);
+  key_in("phrase", PHRASE);
+  expect_found(PHRASE);
+  click("Back");
+  browser.wait_for_page("welcome.html");
+  expect_none_left_then_or_later(PHRASE, "the restore page, the phrase typed last, left");
+
+  click("RESTORE FROM SEED");
+  key_in("pass", PASSPHRASE);
+  key_in("pass2", PASSPHRASE);
+  key_in("phrase", PHRASE);
+  click("RESTORE WALLET");
+  wait_until_open();
+  lock();
+  expect_none_left_then_or_later(PHRASE, "restored with the phrase typed last, then locked");
+}
+
+TEST_F(WindowSecrets, NoneAreLeftOfAMemoOnceTheWalletIsLocked) {
+  click("RESTORE FROM SEED");
+  key_in("phrase", PHRASE);
+  choose_passphrase("RESTORE WALLET");
+  wait_until_open();
+
+  for (const std::string_view tab : {"", "Overview"}) {
+    click("Send");
+    key_in("memo", PHRASE);
+    if (!tab.empty()) click(tab);
+    lock();
+    expect_none_left_then_or_later(
+        PHRASE, fmt::format("a memo typed, then {}locked", tab.empty() ? "" : "another tab, then "));
+
+    key_in("pass", PASSPHRASE);
+    browser.press("Return");
+    wait_until_open();
+  }
+
+  // What the window withholds from the input method, it withholds only from pages that are left: here the
+  // input method still composes a character from its code.
+  click("Send");
+  browser.wait_until("focusOn('memo')");
+  for (const char* keys : {"Control_L+Shift_L+u", "e", "9", "space"}) browser.press(keys);
+  browser.wait_until("$('#memo').value === '\\u00e9'");
 }
 
 TEST_F(WindowSecrets, NoneAreLeftOnceANewWalletIsCheckedAndLocked) {
@@ -178,7 +237,7 @@ TEST_F(WindowSecrets, NoneAreLeftOnceAnUncheckedBackupIsShownAgainAndLeft) {
   EXPECT_EQ(shown_words().hex(), phrase.hex());
   expect_found(phrase);
 
-  browser.click("Back");  // Which closes the wallet that the check never finished.
+  click("Back");  // Which closes the wallet that the check never finished.
   browser.wait_for_page("unlock.html");
   expect_none_left(phrase, "an unchecked backup, shown again and left");
 }
