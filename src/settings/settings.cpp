@@ -34,15 +34,6 @@ namespace {
 
 constexpr std::string_view FILE_NAME = "gui-settings.json";
 
-platform::IoResult<void> write_beside_and_rename(const Path& file, ByteView bytes) {
-  const Path temporary = platform::with_suffix(file, ".tmp");
-  TRY(platform::write_file(temporary, bytes));
-  // Settings lost to a power cut would fall back to the public node.
-  const platform::File written = TRY(platform::File::open_or_create(temporary));
-  TRY(written.flush());
-  return platform::rename_file(temporary, file);
-}
-
 }  // namespace
 
 Settings load_settings(const Path& folder) {
@@ -55,7 +46,10 @@ platform::Result<void> save_settings(const Settings& settings, const Path& folde
   if (const auto created = platform::create_folders(folder); !created)
     return fail(platform::Error{"Cannot create settings folder: " + created.error().message});
   const SecretString text = TRY(json::write(settings, json::Layout::Pretty));
-  if (const auto written = write_beside_and_rename(folder / FILE_NAME, text.bytes()); !written)
+  // Through a temporary file of this process's own, as the wallet file: two programs may share the folder.
+  // Forced to disk too, since settings lost to a power cut would fall back to the public node and ask again
+  // for the check of every wallet's backup.
+  if (const auto written = platform::replace_file(folder / FILE_NAME, text.bytes()); !written)
     return fail(platform::Error{"Cannot write settings: " + written.error().message});
   return {};
 }

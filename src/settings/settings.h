@@ -30,6 +30,7 @@ struct Settings : NetworkNode {
 
 /// The defaults when the file is missing, unreadable or invalid.
 Settings load_settings(const Path& folder);
+/// Two saves of one process would share a temporary file, so each is made under the settings' lock.
 platform::Result<void> save_settings(const Settings& settings, const Path& folder);
 
 bool is_known_wallet(const std::vector<Path>& verified, const Path& path);

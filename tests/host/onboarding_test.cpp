@@ -93,12 +93,12 @@ TEST_F(OnboardingRoad, NewWalletAtACheckedPathIsUncheckedAlsoAfterARestart) {
   host_->ok("lock_wallet");
   std::filesystem::remove(home_.wallet_file());
 
-  home_.block_settings(true);
+  home_.block_settings(true, host_->pid());
   for (int attempt = 0; attempt < 2; ++attempt)
     EXPECT_THAT(host_->create(), FailsWith(StartsWith("Cannot write settings: ")));
   EXPECT_FALSE(exists(home_.wallet_file()));
 
-  home_.block_settings(false);
+  home_.block_settings(false, host_->pid());
   must(host_->create());
   restart();
   EXPECT_EQ(must(host_->unlock()), true);
@@ -107,7 +107,7 @@ TEST_F(OnboardingRoad, NewWalletAtACheckedPathIsUncheckedAlsoAfterARestart) {
 TEST_F(OnboardingRoad, DiscardAfterAFailedSwitchSparesTheOtherNetworksWallet) {
   test::write_text(home_.wallet_file("testnet"), "someone's money");
   must(host_->create());
-  home_.block_settings(true);
+  home_.block_settings(true, host_->pid());
   EXPECT_THAT(host_->set(test::own_node_settings(node_, "Testnet")), FailsWith(HasSubstr("Cannot write")));
   host_->ok("onboard_discard");
   EXPECT_TRUE(exists(home_.wallet_file("testnet")));

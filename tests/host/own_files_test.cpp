@@ -1,7 +1,10 @@
-// The program's own files, which no other account on the computer may read.
+// The program's own files: who else on the computer may read them, and what two programs on one settings
+// folder leave in it.
 #include <fmt/core.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 
 #include "tests/host/road_test.h"
 #include "wallet/keys/transparent.h"
@@ -62,5 +65,48 @@ TEST_P(UnderAMask, NoOtherAccountCanReadWhatTheProgramMakes) {
 
 INSTANTIATE_TEST_SUITE_P(Files, UnderAMask, testing::Values(0000, 0022),
                          [](const auto& mask) { return fmt::format("Mask{:04o}", mask.param); });
+
+class SettingsFile : public test::RoadTest {
+ protected:
+  /// `saves` settings of `host`, each with a port of its own that begins at `first_port`.
+  static void save(test::HostProcess& host, const test::TestNode& node, int first_port, int saves) {
+    for (int port = first_port; port < first_port + saves; ++port) {
+      Json settings = test::own_node_settings(node);
+      settings["rpcPort"] = port;
+      EXPECT_THAT(host.set(settings), Succeeds()) << port;
+    }
+  }
+};
+
+TEST_F(SettingsFile, TwoProgramsSavingAtOnceLeaveAWholeFile) {
+  constexpr int SAVES = 150;
+  constexpr int FIRST_PORTS[] = {10'000, 20'000};
+  save(*host_, node_, 1, 1);
+  test::HostProcess other;
+
+  std::atomic<bool> saving = true;
+  std::size_t reads = 0;
+  std::size_t torn = 0;
+  std::jthread reader([&] {
+    while (saving) {
+      ++reads;
+      const std::string text = test::read_text(home_.settings_file());
+      torn += Json::accept(text) ? 0 : 1;
+    }
+  });
+  {
+    const std::jthread first([&] { save(*host_, node_, FIRST_PORTS[0], SAVES); });
+    save(other, node_, FIRST_PORTS[1], SAVES);
+  }
+  saving = false;
+  reader.join();
+
+  EXPECT_EQ(torn, 0U) << "of " << reads;
+  EXPECT_GT(reads, 0U);
+  const Json last = Json::parse(test::read_text(home_.settings_file()));
+  EXPECT_THAT((std::array{FIRST_PORTS[0] + SAVES - 1, FIRST_PORTS[1] + SAVES - 1}),
+              testing::Contains(last["rpcPort"].get<int>()));
+  EXPECT_EQ(last["network"], "Regtest");
+}
 
 }  // namespace
