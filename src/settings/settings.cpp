@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/json/json.h"
+#include "platform/text.h"
 #include "wallet/storage/json_names.h"
 
 namespace brimlet::settings {
@@ -53,6 +54,8 @@ platform::Result<void> save_settings(const Settings& settings, const Path& folde
     return fail(platform::Error{"Cannot write settings: " + written.error().message});
   return {};
 }
+
+bool can_record_wallet(const Path& path) { return platform::is_utf8(path.native()); }
 
 bool is_known_wallet(const std::vector<Path>& verified, const Path& path) {
   return std::ranges::any_of(verified, [&](const Path& entry) { return platform::same_path(entry, path); });
