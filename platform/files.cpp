@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef __APPLE__
@@ -22,9 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Both less the process's file-creation mask.
-constexpr unsigned FOR_EVERYONE = 0666;
+// Nobody else on the computer has any business with the program's files: the log tells what was paid, and
+// whoever can open a lock file can take its lock.
 constexpr unsigned FOR_OWNER_ONLY = 0600;
+constexpr unsigned FOLDER_FOR_OWNER_ONLY = 0700;
+constexpr unsigned PERMISSION_BITS = 07777;
 
 /// Some systems refuse to move more in one call.
 constexpr std::size_t MOST_BYTES_A_CALL = INT_MAX;
@@ -57,7 +60,7 @@ IoResult<Buffer> read_whole(const Path& path) {
 }
 
 IoResult<void> write_and_flush(const Path& path, ByteView bytes) {
-  const File file = TRY(File::open(path, O_WRONLY | O_CREAT | O_TRUNC, FOR_OWNER_ONLY));
+  const File file = TRY(File::open_for_owner(path, O_WRONLY | O_TRUNC));
   TRY(file.write_all(bytes));
   return file.flush();
 }
@@ -71,6 +74,21 @@ IoResult<void> rename_or_discard(const Path& from, const Path& to) {
 void flush_folder_of(const Path& path) {
   const auto folder = File::open(path.has_parent_path() ? path.parent_path() : ".", O_RDONLY);
   if (folder) std::ignore = folder->flush();
+}
+
+bool is_folder(const Path& path) {
+  std::error_code unknown;
+  return fs::is_directory(path, unknown);
+}
+
+/// The folders of `folder` and above it that are missing, the topmost first.
+std::vector<Path> missing_folders(const Path& folder) {
+  std::vector<Path> missing;
+  for (Path above = folder; !above.empty() && !is_folder(above); above = above.parent_path()) {
+    missing.insert(missing.begin(), above);
+    if (above == above.parent_path()) break;
+  }
+  return missing;
 }
 
 std::vector<Path> components(const Path& path) {
@@ -96,7 +114,18 @@ IoResult<File> File::open(const Path& path, int flags, unsigned permissions) {
   return File(static_cast<int>(descriptor));
 }
 
-IoResult<File> File::open_or_create(const Path& path) { return open(path, O_RDWR | O_CREAT, FOR_EVERYONE); }
+IoResult<File> File::open_or_create(const Path& path) { return open_for_owner(path, O_RDWR); }
+
+IoResult<File> File::open_for_owner(const Path& path, int flags) {
+  File file = TRY(open(path, flags | O_CREAT, FOR_OWNER_ONLY));
+  // The mask may have taken the owner's own rights from a new file, and a file of an older version may be
+  // open to others. A file system that keeps permissions of its own refuses the change, which is no reason to
+  // fail.
+  struct stat status{};
+  if (::fstat(file.descriptor_, &status) == 0 && (status.st_mode & PERMISSION_BITS) != FOR_OWNER_ONLY)
+    std::ignore = ::fchmod(file.descriptor_, FOR_OWNER_ONLY);
+  return file;
+}
 
 File& File::operator=(File&& other) noexcept {
   // What this file held is closed now, not when `other` ends: it may be a lock.
@@ -139,12 +168,12 @@ IoResult<Bytes> read_file(const Path& path) { return read_whole<Bytes>(path); }
 IoResult<SecretBytes> read_secret_file(const Path& path) { return read_whole<SecretBytes>(path); }
 
 IoResult<void> write_file(const Path& path, ByteView bytes) {
-  const File file = TRY(File::open(path, O_WRONLY | O_CREAT | O_TRUNC, FOR_EVERYONE));
+  const File file = TRY(File::open_for_owner(path, O_WRONLY | O_TRUNC));
   return file.write_all(bytes);
 }
 
 IoResult<void> append_to_file(const Path& path, ByteView bytes) {
-  const File file = TRY(File::open(path, O_WRONLY | O_CREAT | O_APPEND, FOR_EVERYONE));
+  const File file = TRY(File::open_for_owner(path, O_WRONLY | O_APPEND));
   return file.write_all(bytes);
 }
 
@@ -168,9 +197,16 @@ IoResult<void> remove_file(const Path& path) {
 }
 
 IoResult<void> create_folders(const Path& folder) {
-  std::error_code failure;
-  if (!folder.empty()) fs::create_directories(folder, failure);
-  if (failure) return fail(IoError::from_os(failure.value()));
+  for (const Path& missing : missing_folders(folder)) {
+    if (::mkdir(missing.c_str(), FOLDER_FOR_OWNER_ONLY) == 0) {
+      // The mask may have taken the owner's own rights, which the folders below need.
+      std::ignore = ::chmod(missing.c_str(), FOLDER_FOR_OWNER_ONLY);
+      continue;
+    }
+    if (errno != EEXIST) return fail(IoError::last());
+    // Another process may have made it meanwhile, and it stays as that one made it.
+    if (!is_folder(missing)) return fail(IoError::from_os(ENOTDIR));
+  }
   return {};
 }
 

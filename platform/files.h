@@ -17,8 +17,12 @@ using Path = std::filesystem::path;
 /// An open file, closed at the end of its scope and never inherited by a child process.
 class File {
  public:
-  /// For reading and writing; a missing file is created empty and a present one is left as it is.
+  /// For reading and writing, as open_for_owner; a missing file is created empty and a present one keeps its
+  /// content.
   static IoResult<File> open_or_create(const Path& path);
+  /// Creates the file when it is missing. Whatever the process's file-creation mask, and whatever a present
+  /// file had, it is left with permissions 0600 on a file system that keeps permissions.
+  static IoResult<File> open_for_owner(const Path& path, int flags);
   /// `flags` and `permissions` are those of open(2).
   static IoResult<File> open(const Path& path, int flags, unsigned permissions = 0);
 
@@ -43,9 +47,9 @@ class File {
 IoResult<Bytes> read_file(const Path& path);
 IoResult<SecretBytes> read_secret_file(const Path& path);
 
-/// Creates or truncates the file. Not crash-safe: see replace_file.
+/// Creates or truncates the file, and leaves it as open_for_owner does. Not crash-safe: see replace_file.
 IoResult<void> write_file(const Path& path, ByteView bytes);
-/// Creates the file when it is missing.
+/// Creates the file when it is missing, and leaves it as open_for_owner does.
 IoResult<void> append_to_file(const Path& path, ByteView bytes);
 /// Replaces `target` so that a crash leaves its old content or the new, never a mixture. Creates the missing
 /// folders, and leaves a file that only its owner can read.
@@ -53,7 +57,8 @@ IoResult<void> replace_file(const Path& target, ByteView bytes);
 IoResult<void> rename_file(const Path& from, const Path& to);
 IoResult<void> remove_file(const Path& path);
 
-/// Creates `folder` and the missing ones above it. The empty path is the current folder.
+/// Creates `folder` and the missing ones above it, each with permissions 0700 whatever the mask; folders that
+/// are there already stay as they are. The empty path is the current folder.
 IoResult<void> create_folders(const Path& folder);
 
 /// Whether anything is at `path`; what cannot be examined is not there.

@@ -36,8 +36,10 @@ std::string line_of(Level level, std::string_view message) {
 void rotate_when_full(const Path& file) {
   std::error_code failure;
   const std::uintmax_t size = std::filesystem::file_size(file, failure);
-  if (!failure && size >= ROTATION_SIZE)
-    std::ignore = platform::rename_file(file, platform::with_suffix(file, ".1"));
+  if (failure || size < ROTATION_SIZE) return;
+  // Appending nothing narrows the permissions of a log that an older version left open to others.
+  std::ignore = platform::append_to_file(file, {});
+  std::ignore = platform::rename_file(file, platform::with_suffix(file, ".1"));
 }
 
 }  // namespace

@@ -54,6 +54,13 @@ std::string user_message(const WalletError& failure) {
   return starts_with_identifier(text) ? text : platform::upper_case_first(text);
 }
 
+std::string unrecordable_wallet_message(const platform::Path& wallet) {
+  return fmt::format(
+      "The wallet folder {} has a name that is not UTF-8 text, and the settings cannot record that a wallet "
+      "there has been checked. Nothing was written. Use a wallet folder whose whole path is UTF-8 text.",
+      platform::display_path(wallet.parent_path()));
+}
+
 std::string group_thousands(std::uint64_t number) {
   std::string text = std::to_string(number);
   for (std::size_t end = text.size(); end > 3; end -= 3) text.insert(end - 3, 1, ',');

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "wallet/error.h"
 
 namespace brimlet {
@@ -29,6 +30,9 @@ inline constexpr std::string_view LETTERS_AND_DIGITS =
 inline constexpr std::size_t SHORTEST_IDENTIFIER = 25;
 
 std::string user_message(const WalletError& failure);
+
+/// Why no wallet is made, restored or checked at `wallet`, whose path is not UTF-8.
+std::string unrecordable_wallet_message(const platform::Path& wallet);
 
 /// "1,234,567"
 std::string group_thousands(std::uint64_t number);

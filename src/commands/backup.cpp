@@ -30,6 +30,9 @@ Outcome<bool> onboard_verify(AppState& state, const std::vector<onboarding::Answ
   Path path;
   {
     const SetupGuard setup = TRY(lock_setup(state));
+    // Before the answers are judged, so that the challenge stays for another try.
+    if (!settings::can_record_wallet((*setup)->path))
+      return refuse(unrecordable_wallet_message((*setup)->path));
     if (!onboarding::answer_challenge(**setup, answers)) return false;
     path = std::exchange(*setup, std::nullopt)->path;
   }

@@ -21,6 +21,8 @@ Outcome<Site> free_site(AppState& state) {
   const auto settings = state.settings.lock();
   const Path path = settings::wallet_file_path(state, settings->network);
   if (platform::path_exists(path)) return refuse("A wallet already exists for this network.");
+  // A restored wallet is recorded as checked at once, and a new one is unusable until it has been checked.
+  if (!settings::can_record_wallet(path)) return refuse(unrecordable_wallet_message(path));
   return Site{path, settings->network, settings::rpc_config_for_node(*settings)};
 }
 

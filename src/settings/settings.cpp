@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/json/json.h"
+#include "platform/text.h"
 #include "wallet/storage/json_names.h"
 
 namespace brimlet::settings {
@@ -34,15 +35,6 @@ namespace {
 
 constexpr std::string_view FILE_NAME = "gui-settings.json";
 
-platform::IoResult<void> write_beside_and_rename(const Path& file, ByteView bytes) {
-  const Path temporary = platform::with_suffix(file, ".tmp");
-  TRY(platform::write_file(temporary, bytes));
-  // Settings lost to a power cut would fall back to the public node.
-  const platform::File written = TRY(platform::File::open_or_create(temporary));
-  TRY(written.flush());
-  return platform::rename_file(temporary, file);
-}
-
 }  // namespace
 
 Settings load_settings(const Path& folder) {
@@ -55,10 +47,15 @@ platform::Result<void> save_settings(const Settings& settings, const Path& folde
   if (const auto created = platform::create_folders(folder); !created)
     return fail(platform::Error{"Cannot create settings folder: " + created.error().message});
   const SecretString text = TRY(json::write(settings, json::Layout::Pretty));
-  if (const auto written = write_beside_and_rename(folder / FILE_NAME, text.bytes()); !written)
+  // Through a temporary file of this process's own, as the wallet file: two programs may share the folder.
+  // Forced to disk too, since settings lost to a power cut would fall back to the public node and ask again
+  // for the check of every wallet's backup.
+  if (const auto written = platform::replace_file(folder / FILE_NAME, text.bytes()); !written)
     return fail(platform::Error{"Cannot write settings: " + written.error().message});
   return {};
 }
+
+bool can_record_wallet(const Path& path) { return platform::is_utf8(path.native()); }
 
 bool is_known_wallet(const std::vector<Path>& verified, const Path& path) {
   return std::ranges::any_of(verified, [&](const Path& entry) { return platform::same_path(entry, path); });

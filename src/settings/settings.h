@@ -30,7 +30,11 @@ struct Settings : NetworkNode {
 
 /// The defaults when the file is missing, unreadable or invalid.
 Settings load_settings(const Path& folder);
+/// Two saves of one process would share a temporary file, so each is made under the settings' lock.
 platform::Result<void> save_settings(const Settings& settings, const Path& folder);
+
+/// Whether the list of checked wallets can hold `path`. The file is JSON text, which holds only UTF-8.
+bool can_record_wallet(const Path& path);
 
 bool is_known_wallet(const std::vector<Path>& verified, const Path& path);
 /// Takes `path` out of the list, and with `add` puts it back at the end.

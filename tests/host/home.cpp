@@ -16,8 +16,9 @@ std::string Home::log() const {
   return log;
 }
 
-void Home::block_settings(bool blocked) const {
-  const std::filesystem::path temporary = config_dir() / "gui-settings.json.tmp";
+void Home::block_settings(bool blocked, pid_t saver) const {
+  // A folder in the place of the process's temporary file.
+  const std::filesystem::path temporary = config_dir() / ("gui-settings.json.tmp" + std::to_string(saver));
   blocked ? std::filesystem::create_directories(temporary) : std::filesystem::remove(temporary);
 }
 

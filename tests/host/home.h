@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include "tests/support/sandbox.h"
 
 namespace test {
@@ -22,8 +24,9 @@ class Home {
   /// What child processes have logged, without the time stamps.
   std::string log() const;
 
-  /// Makes every save of the settings fail, even for root, or lets them succeed again.
-  void block_settings(bool blocked) const;
+  /// Makes every save of the settings by process `saver`, this one unless named, fail even for root; or lets
+  /// them succeed again.
+  void block_settings(bool blocked, pid_t saver = getpid()) const;
 
  private:
   TempDir folder_;

@@ -1,11 +1,13 @@
 #include "tests/host/host_process.h"
 
+#include <fmt/core.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <vector>
 
 #include "platform/panic.h"
 
@@ -13,7 +15,7 @@ namespace test {
 
 using platform::invariant;
 
-HostProcess::HostProcess() {
+HostProcess::HostProcess(std::optional<mode_t> file_mask) {
   std::array<int, 2> ends{};
   invariant(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) == 0, "no socket pair");
   socket_ = ends[0];
@@ -24,9 +26,14 @@ HostProcess::HostProcess() {
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
   // Or it would keep the test node's port open after the node has stopped.
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-  std::string program = COMMAND_HOST;
-  const std::array<char*, 2> arguments{program.data(), nullptr};
-  const int failure = posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments.data(), environ);
+  std::string host = COMMAND_HOST;
+  // A spawned process has no way to set its mask but a shell, which then becomes command-host.
+  std::string shell = "/bin/sh";
+  std::string flag = "-c";
+  std::string script = file_mask ? fmt::format("umask {:04o} && exec \"$0\"", *file_mask) : "";
+  std::vector<char*> arguments{host.data(), nullptr};
+  if (file_mask) arguments = {shell.data(), flag.data(), script.data(), host.data(), nullptr};
+  const int failure = posix_spawn(&pid_, arguments[0], &actions, nullptr, arguments.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(ends[1]);
   invariant(failure == 0, "cannot start command-host");

@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <optional>
+
 #include "tests/host/client.h"
 
 namespace test {
@@ -15,7 +17,8 @@ struct HostEnded : std::runtime_error {
 /// A run of command-host in the environment of the moment; a new one is a restart of the program.
 class HostProcess final : public Client {
  public:
-  HostProcess();
+  /// With `file_mask`, it runs with that file-creation mask in the place of this process's.
+  explicit HostProcess(std::optional<mode_t> file_mask = std::nullopt);
   HostProcess(const HostProcess&) = delete;
   HostProcess& operator=(const HostProcess&) = delete;
   /// Kills it if it still runs, as a power cut would.

@@ -77,10 +77,10 @@ TEST_F(NodeRoad, ChangeOfNetworkClosesTheWalletAndEachNetworkHasItsOwn) {
 }
 
 TEST_F(NodeRoad, SwitchRepeatedAfterAFailedSaveStillClosesTheWallet) {
-  home_.block_settings(true);
+  home_.block_settings(true, host_->pid());
   EXPECT_THAT(host_->set(own_node_settings(other_, "Testnet")),
               FailsWith(StartsWith("Cannot write settings: ")));
-  home_.block_settings(false);
+  home_.block_settings(false, host_->pid());
   must(host_->set(own_node_settings(other_, "Testnet")));
   EXPECT_EQ(host_->ok("app_state")["unlocked"], false);
   EXPECT_TRUE(other_.requests().empty());

@@ -1,10 +1,21 @@
+#include <set>
+
+#include "platform/files.h"
 #include "tests/host/road_test.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using test::Json;
 using testing::HasSubstr;
 using testing::StartsWith;
+
+std::set<fs::path> names_in(const fs::path& folder) {
+  std::set<fs::path> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename());
+  return names;
+}
 
 class OnboardingRoad : public test::RoadTest {
  protected:
@@ -93,21 +104,54 @@ TEST_F(OnboardingRoad, NewWalletAtACheckedPathIsUncheckedAlsoAfterARestart) {
   host_->ok("lock_wallet");
   std::filesystem::remove(home_.wallet_file());
 
-  home_.block_settings(true);
+  home_.block_settings(true, host_->pid());
   for (int attempt = 0; attempt < 2; ++attempt)
     EXPECT_THAT(host_->create(), FailsWith(StartsWith("Cannot write settings: ")));
   EXPECT_FALSE(exists(home_.wallet_file()));
 
-  home_.block_settings(false);
+  home_.block_settings(false, host_->pid());
   must(host_->create());
   restart();
   EXPECT_EQ(must(host_->unlock()), true);
 }
 
+// The settings record which wallets have been checked, and as JSON text they hold only UTF-8.
+TEST_F(OnboardingRoad, WalletFolderWhoseNameIsNotUtf8IsRefusedBeforeAnythingIsWritten) {
+  must(host_->create());
+  host_->ok("lock_wallet");
+  const fs::path folder = home_.path() / "caf\xe9";
+  fs::rename(home_.wallet_dir(), folder);
+  const test::ScopedEnv wallet_dir("BRIMLET_GUI_WALLET_DIR", folder);
+  restart();
+  const std::string settings = test::read_text(home_.settings_file());
+  const std::string refusal =
+      "The wallet folder " + platform::display_path(folder) +
+      " has a name that is not UTF-8 text, and the settings cannot record that a wallet "
+      "there has been checked. Nothing was written. Use a wallet folder whose whole "
+      "path is UTF-8 text.";
+
+  EXPECT_EQ(must(host_->unlock()), true);
+  const Json words = host_->ok("onboard_reveal");
+  for (int attempt = 0; attempt < 2; ++attempt) EXPECT_THAT(take_check(words), FailsWith(refusal));
+  EXPECT_EQ(standing(), (std::array{true, true, true}));
+  host_->ok("onboard_discard");
+  fs::remove(folder / "regtest.wallet");
+  const std::set<fs::path> left = names_in(folder);
+
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_THAT(host_->create(), FailsWith(refusal));
+    EXPECT_THAT(host_->restore(), FailsWith(refusal));
+  }
+  EXPECT_EQ(names_in(folder), left);
+  EXPECT_EQ(test::read_text(home_.settings_file()), settings);
+  EXPECT_EQ(standing(), (std::array{false, false, false}));
+  must(host_->set(test::own_node_settings(node_)));
+}
+
 TEST_F(OnboardingRoad, DiscardAfterAFailedSwitchSparesTheOtherNetworksWallet) {
   test::write_text(home_.wallet_file("testnet"), "someone's money");
   must(host_->create());
-  home_.block_settings(true);
+  home_.block_settings(true, host_->pid());
   EXPECT_THAT(host_->set(test::own_node_settings(node_, "Testnet")), FailsWith(HasSubstr("Cannot write")));
   host_->ok("onboard_discard");
   EXPECT_TRUE(exists(home_.wallet_file("testnet")));

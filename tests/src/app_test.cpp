@@ -34,9 +34,12 @@ TEST(Log, RotatesAtOneMebibyte) {
   EXPECT_EQ(test::read_text(rotated), "older");
 
   std::filesystem::resize_file(file, 1 << 20);
+  std::filesystem::permissions(file, std::filesystem::perms(0644));  // As an older version left it.
   log_line(Level::Info, "next");
   EXPECT_EQ(file_size(rotated), 1U << 20);
   EXPECT_THAT(test::read_text(file), MatchesRegex("[^ ]+ INFO next\n"));
+  for (const Path& written : {file, rotated})
+    EXPECT_EQ(status(written).permissions(), std::filesystem::perms(0600)) << written;
 }
 
 TEST(PanicHook, NamesThreadAndPlaceAndCutsLongMessages) {
