@@ -1,5 +1,7 @@
 #include "wallet/storage/wallet_data.h"
 
+#include <algorithm>
+
 #include "wallet/storage/record_tables.h"
 
 namespace brimlet::wallet {
@@ -13,6 +15,8 @@ Result<SecretString> serialize_wallet_data(const WalletData& data) {
 Result<WalletData> deserialize_wallet_data(ByteView body) {
   json::Read<WalletData> data = json::read<WalletData>(platform::text_of(body));
   if (!data) return fail(error::CorruptWalletFile{data.error().fmt()});
+  if (data->sapling && std::ranges::any_of(data->sapling->history, [](const auto& point) { return !point; }))
+    return fail(error::CorruptWalletFile{"a checkpoint of the scan is null"});
   return std::move(*data);
 }
 

@@ -28,7 +28,8 @@ bool is_coinbase(const std::string& txid, const sapling::TxInfos& txs,
   return cached == cache.end() || cached->second;
 }
 
-bool same_block(const std::optional<sapling::ScanPoint>& a, const std::optional<sapling::ScanPoint>& b) {
+bool same_block(const platform::Shared<sapling::ScanPoint>& a,
+                const platform::Shared<sapling::ScanPoint>& b) {
   if (!a || !b) return !a && !b;
   return a->height == b->height && a->block_hash == b->block_hash;
 }
