@@ -96,7 +96,8 @@ class Grown {
     must(wallet_->sync());
   }
 
-  /// A pass as the program's sync loop runs it, with the wallet's lock held only where it is there.
+  /// A pass as the program's sync loop runs it, with the wallet's lock held only where it is there: it
+  /// writes its save between two holds.
   void pass() {
     std::optional<sync::SyncJob> job;
     {
@@ -104,8 +105,14 @@ class Grown {
       job = must(wallet_->begin_sync());
     }
     sync::SyncOutcome outcome = std::move(*job).run(PASS_BUDGET, computer_.clock);
+    wallet::PendingSave save;
+    {
+      const std::scoped_lock held(lock_);
+      must(wallet_->finish_sync(std::move(outcome), save));
+    }
+    must(std::move(save).write());
     const std::scoped_lock held(lock_);
-    must(wallet_->finish_sync(std::move(outcome)));
+    std::ignore = wallet_->local_balance();  // What the loop then shows.
   }
 
   /// A pass that brings one new payment, while a command is sent every few milliseconds from its start on.

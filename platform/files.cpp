@@ -149,9 +149,17 @@ IoResult<void> append_to_file(const Path& path, ByteView bytes) {
 }
 
 IoResult<void> replace_file(const Path& target, ByteView bytes) {
+  return put_in_place(TRY(write_beside(target, bytes, "")), target);
+}
+
+IoResult<Path> write_beside(const Path& target, ByteView bytes, std::string_view tag) {
   TRY(create_folders(target.parent_path()));
-  const Path temporary = with_suffix(target, ".tmp" + std::to_string(::getpid()));
+  Path temporary = with_suffix(target, ".tmp" + std::to_string(::getpid()) + std::string(tag));
   TRY(write_and_flush(temporary, bytes));
+  return temporary;
+}
+
+IoResult<void> put_in_place(const Path& temporary, const Path& target) {
   TRY(rename_or_discard(temporary, target));
   flush_folder_of(target);  // The content is safe already, so a failure here is not the caller's.
   return {};

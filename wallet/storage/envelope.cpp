@@ -128,6 +128,10 @@ Result<void> write_encrypted(const Path& path, Network network, const SecretStri
 }
 
 Result<void> write_encrypted(const Path& path, Network network, SealingKey sealing, ByteView body) {
+  return atomic_write(path, TRY(seal(network, std::move(sealing), body)).bytes());
+}
+
+Result<SecretString> seal(Network network, SealingKey sealing, ByteView body) {
   const AeadNonce nonce = platform::random_bytes<sizeof(AeadNonce)>();
   const WalletFileHeader header{FORMAT, WALLET_FILE_VERSION, network, std::move(sealing.kdf),
                                 to_base64(nonce)};
@@ -135,7 +139,7 @@ Result<void> write_encrypted(const Path& path, Network network, SealingKey seali
       TRY_OR(platform::aead_encrypt(sealing.key, nonce, body, bytes_of(header_aad(header))),
              error::Internal{"encryption failed"});
   const FileRepr file{header, to_base64(ciphertext)};
-  return atomic_write(path, json::write(file, json::Layout::Pretty)->bytes());
+  return std::move(*json::write(file, json::Layout::Pretty));
 }
 
 Result<DecryptedWallet> read_encrypted_versioned(const Path& path, const SecretString& passphrase) {

@@ -48,6 +48,8 @@ Result<void> write_encrypted(const Path& path, Network network, const SecretStri
                              ByteView body);
 /// The same under a key made for this write alone, which it uses up.
 Result<void> write_encrypted(const Path& path, Network network, SealingKey sealing, ByteView body);
+/// What `write_encrypted` writes: the file's whole text.
+Result<SecretString> seal(Network network, SealingKey sealing, ByteView body);
 
 /// An edited header or ciphertext cannot be told from a wrong passphrase: each is WrongPassphrase.
 Result<DecryptedWallet> read_encrypted_versioned(const Path& path, const SecretString& passphrase);
