@@ -56,12 +56,6 @@ IoResult<Buffer> read_whole(const Path& path) {
   return content;
 }
 
-IoResult<void> write_and_flush(const Path& path, ByteView bytes) {
-  const File file = TRY(File::open(path, O_WRONLY | O_CREAT | O_TRUNC, FOR_OWNER_ONLY));
-  TRY(file.write_all(bytes));
-  return file.flush();
-}
-
 IoResult<void> rename_or_discard(const Path& from, const Path& to) {
   IoResult<void> renamed = rename_file(from, to);
   if (!renamed) ::unlink(from.c_str());
@@ -153,9 +147,16 @@ IoResult<void> replace_file(const Path& target, ByteView bytes) {
 }
 
 IoResult<Path> write_beside(const Path& target, ByteView bytes, std::string_view tag) {
+  return write_beside(target, tag, [&](const File& file) { return file.write_all(bytes); });
+}
+
+IoResult<Path> write_beside(const Path& target, std::string_view tag,
+                            const std::function<IoResult<void>(const File&)>& write) {
   TRY(create_folders(target.parent_path()));
   Path temporary = with_suffix(target, ".tmp" + std::to_string(::getpid()) + std::string(tag));
-  TRY(write_and_flush(temporary, bytes));
+  const File file = TRY(File::open(temporary, O_WRONLY | O_CREAT | O_TRUNC, FOR_OWNER_ONLY));
+  TRY(write(file));
+  TRY(file.flush());
   return temporary;
 }
 

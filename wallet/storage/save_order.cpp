@@ -11,17 +11,17 @@ std::uint64_t SaveOrder::take_number() {
 }
 
 Result<void> SaveOrder::write(std::uint64_t number, const Path& path, Network network, SealingKey sealing,
-                              ByteView body) {
+                              SecretString body) {
   const auto failed = [&](WalletError failure) -> Result<void> {
     record_failure(number);
     return fail(std::move(failure));
   };
-  Result<SecretString> text = seal(network, std::move(sealing), body);
-  if (!text) return failed(text.error());
-  const platform::IoResult<Path> temporary =
-      platform::write_beside(path, text->bytes(), "-" + std::to_string(number));
-  text = SecretString();  // The copy on disk is all that the rest needs.
-  if (!temporary) return failed(WalletError(temporary.error()));
+  last_body_size_ = body.size();
+  const std::span bytes(reinterpret_cast<std::uint8_t*>(body.data()), body.size());
+  const Result<Path> temporary =
+      write_sealed_beside(path, "-" + std::to_string(number), network, std::move(sealing), bytes);
+  body.clear();
+  if (!temporary) return failed(temporary.error());
 
   const std::scoped_lock lock(mutex_);
   if (number < in_place_) {

@@ -2,6 +2,7 @@
 // that they hold.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -21,9 +22,12 @@ class SaveOrder {
  public:
   /// The number of a body that is being taken; under the wallet's lock.
   std::uint64_t take_number();
-  /// Encrypts and writes the body numbered `number`. Succeeds without writing when a later body is in place.
+  /// Encrypts the body numbered `number` where it stands, and writes it. Succeeds without writing when a
+  /// later body is in place.
   Result<void> write(std::uint64_t number, const Path& path, Network network, SealingKey sealing,
-                     ByteView body);
+                     SecretString body);
+  /// The size of the last body written, which the next is likely to be near.
+  std::size_t last_body_size() const { return last_body_size_; }
   /// Whether the last write to fail has had no later one put in place since.
   bool behind();
 
@@ -42,6 +46,7 @@ class SaveOrder {
   std::uint64_t in_place_ = 0;
   std::uint64_t failed_ = 0;  ///< The latest number whose write failed.
   std::uint32_t expected_ = 0;
+  std::atomic<std::size_t> last_body_size_ = 0;
 };
 
 /// Holds the lock of a wallet's file and the order of its writes. The file is free for another to open once

@@ -6,8 +6,12 @@
 
 namespace brimlet::wallet {
 
-Result<SecretString> serialize_wallet_data(const WalletData& data) {
-  platform::Result<SecretString> body = json::write(data);
+Result<SecretString> serialize_wallet_data(const WalletData& data, std::size_t expected_size) {
+  json::Writer writer(json::Layout::Compact);
+  // With a little more, for a body that has grown since.
+  writer.reserve(expected_size + expected_size / 16);
+  json::write_value(writer, data);
+  platform::Result<SecretString> body = std::move(writer).finish();
   if (!body) return fail(error::Internal{body.error().message});
   return std::move(*body);
 }

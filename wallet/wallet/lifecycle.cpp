@@ -133,9 +133,9 @@ Result<void> Wallet::migrate_v1() {
 
 Result<void> Wallet::save() {
   unsaved_ = true;
-  const SecretString body = TRY(serialize_wallet_data(data_));
+  SecretString body = TRY(serialize_wallet_data(data_, saves_->last_body_size()));
   storage::SealingKey sealing = TRY(key_ahead_->take());
-  TRY(saves_->write(saves_->take_number(), path_, network(), std::move(sealing), body.bytes()));
+  TRY(saves_->write(saves_->take_number(), path_, network(), std::move(sealing), std::move(body)));
   unsaved_ = false;
   return {};
 }
@@ -179,9 +179,9 @@ Result<void> PendingSave::write() && {
   const std::shared_ptr<storage::SaveOrder> order = std::move(order_);
   Result<void> written = [&]() -> Result<void> {
     const Network network = data_->network;
-    const SecretString body = TRY(serialize_wallet_data(*data_));
+    SecretString body = TRY(serialize_wallet_data(*data_, order->last_body_size()));
     data_.reset();
-    return order->write(number_, path_, network, std::move(*sealing_), body.bytes());
+    return order->write(number_, path_, network, std::move(*sealing_), std::move(body));
   }();
   if (!written) order->record_failure(number_);
   order->expected_write_done();

@@ -9,7 +9,6 @@ namespace brimlet::storage {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::bytes_of;
 
 const SecretString PASSPHRASE("a passphrase");
 
@@ -20,7 +19,8 @@ std::string body_of(const Path& path) {
 class Saves : public testing::Test {
  protected:
   Result<void> write(std::uint64_t number, std::string_view body) {
-    return order.write(number, wallet, Network::Regtest, must(fresh_sealing_key(PASSPHRASE)), bytes_of(body));
+    return order.write(number, wallet, Network::Regtest, must(fresh_sealing_key(PASSPHRASE)),
+                       SecretString(body));
   }
 
   std::size_t files() const {
