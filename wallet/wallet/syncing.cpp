@@ -51,7 +51,7 @@ Result<sync::SyncJob> Wallet::begin_sync() {
                     .check_genesis = !node_checked(),
                     .addresses = key_ring_.addresses(),
                     .discovery = std::move(discovery),
-                    .sapling = *data_.sapling,
+                    .sapling = state_for_pass(*data_.sapling, data_.pending),
                     .keys = keys_,
                     .scan_progress = scan_progress_,
                     .scan_epoch = scan_epoch_};
