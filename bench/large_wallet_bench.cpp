@@ -196,7 +196,6 @@ double seconds_to_prove_two_actions(std::uint32_t branch_id, const std::string& 
 /// A payment as `send_confirm` makes it: signed, broadcast and recorded.
 std::pair<double, double> seconds_to_confirm(Grown& grown, const std::string& to) {
   Wallet& wallet = grown.wallet();
-  // First, as the first proof of a process builds the proving key.
   const double proof = seconds_to_prove_two_actions(grown.node().next_branch_id(), to);
   const wallet::Preview preview = must(wallet.preview_send_shielded(to, NOTE_ZATS / 2, "a memo"));
   const double confirm = seconds_of([&] { must(grown.computer().send(wallet, preview)); });
@@ -263,6 +262,9 @@ void report_size(Report& report, std::size_t orchard, const Figures& f) {
 
 void run(Report& report) {
   Grown grown;
+  // The first proof of a process also builds the proving key, which the program does ahead.
+  std::ignore = seconds_to_prove_two_actions(grown.node().next_branch_id(),
+                                             must(grown.wallet().unified_address()).address);
   const std::string payee =
       must(grown.computer().wallet(test::BOB_PHRASE, grown.node()).unified_address()).address;
   const Figures small = measure(grown, SMALL, payee);
