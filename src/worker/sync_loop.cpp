@@ -72,7 +72,7 @@ class SyncWorker {
     // only once it is on the disk, or the write has failed.
     wallet::PendingSave save;
     std::optional<Applied> applied;
-    while (!self_.stopped() && !applied) {
+    while (!self_.stopped()) {
       const auto slot = app::lock_wallet_with_deadline(state_, RELOCK_DEADLINE);
       if (!slot) continue;
       if (!is_own_wallet(*slot)) return SHORT_WAIT;
@@ -84,6 +84,7 @@ class SyncWorker {
         return NO_WAIT;
       }
       applied = apply((*slot)->value(), std::move(outcome), save);
+      break;
     }
     if (!applied) return SHORT_WAIT;
     // After a failure the wallet saves again at its next pass.
