@@ -59,12 +59,6 @@ IoResult<Buffer> read_whole(const Path& path) {
   return content;
 }
 
-IoResult<void> write_and_flush(const Path& path, ByteView bytes) {
-  const File file = TRY(File::open_for_owner(path, O_WRONLY | O_TRUNC));
-  TRY(file.write_all(bytes));
-  return file.flush();
-}
-
 IoResult<void> rename_or_discard(const Path& from, const Path& to) {
   IoResult<void> renamed = rename_file(from, to);
   if (!renamed) ::unlink(from.c_str());
@@ -178,9 +172,24 @@ IoResult<void> append_to_file(const Path& path, ByteView bytes) {
 }
 
 IoResult<void> replace_file(const Path& target, ByteView bytes) {
+  return put_in_place(TRY(write_beside(target, bytes, "")), target);
+}
+
+IoResult<Path> write_beside(const Path& target, ByteView bytes, std::string_view tag) {
+  return write_beside(target, tag, [&](const File& file) { return file.write_all(bytes); });
+}
+
+IoResult<Path> write_beside(const Path& target, std::string_view tag,
+                            const std::function<IoResult<void>(const File&)>& write) {
   TRY(create_folders(target.parent_path()));
-  const Path temporary = with_suffix(target, ".tmp" + std::to_string(::getpid()));
-  TRY(write_and_flush(temporary, bytes));
+  Path temporary = with_suffix(target, ".tmp" + std::to_string(::getpid()) + std::string(tag));
+  const File file = TRY(File::open_for_owner(temporary, O_WRONLY | O_TRUNC));
+  TRY(write(file));
+  TRY(file.flush());
+  return temporary;
+}
+
+IoResult<void> put_in_place(const Path& temporary, const Path& target) {
   TRY(rename_or_discard(temporary, target));
   flush_folder_of(target);  // The content is safe already, so a failure here is not the caller's.
   return {};

@@ -38,4 +38,31 @@ std::optional<SecretBytes> aead_decrypt(const AeadKey& key, const AeadNonce& non
   return plaintext;
 }
 
+std::optional<AeadTag> aead_encrypt_in_place(const AeadKey& key, const AeadNonce& nonce,
+                                             std::span<std::uint8_t> text, ByteView associated) {
+  if (text.size() > crypto_aead_xchacha20poly1305_ietf_messagebytes_max()) return std::nullopt;
+  ensure_sodium();
+  AeadTag tag{};
+  // The cipher reads each byte before it writes it, so the ciphertext may take the plaintext's place.
+  if (crypto_aead_xchacha20poly1305_ietf_encrypt_detached(text.data(), tag.data(), nullptr, text.data(),
+                                                          text.size(), associated.data(), associated.size(),
+                                                          nullptr, nonce.data(), key.data()) != 0)
+    return std::nullopt;
+  return tag;
+}
+
+bool aead_decrypt_in_place(const AeadKey& key, const AeadNonce& nonce, SecretBytes& text,
+                           ByteView associated) {
+  if (text.size() < TAG_SIZE) return false;
+  ensure_sodium();
+  const std::size_t size = text.size() - TAG_SIZE;
+  // The tag is checked before anything is decrypted.
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt_detached(text.data(), nullptr, text.data(), size,
+                                                          text.data() + size, associated.data(),
+                                                          associated.size(), nonce.data(), key.data()) != 0)
+    return false;
+  text.resize(size);
+  return true;
+}
+
 }  // namespace platform

@@ -1,6 +1,6 @@
-// Values to JSON and back: booleans, integers, std::string, SecretString, paths, std::optional, std::pair,
-// lists, maps with text or number keys, Raw, and whatever has a table (see table.h). std::monostate and
-// anything that converts to a std::string_view can be written too.
+// Values to JSON and back: booleans, integers, std::string, SecretString, paths, std::optional and Shared
+// (which read and write alike), std::pair, lists, maps with text or number keys, Raw, and whatever has a
+// table (see table.h). std::monostate and anything that converts to a std::string_view can be written too.
 #pragma once
 
 #include <concepts>
@@ -14,6 +14,7 @@
 #include "platform/json/record_reader.h"
 #include "platform/json/table.h"
 #include "platform/json/writer.h"
+#include "platform/shared.h"
 
 namespace platform::json {
 
@@ -36,6 +37,8 @@ concept Text =
     std::same_as<T, std::string> || std::same_as<T, SecretString> || std::same_as<T, std::filesystem::path>;
 template <class T>
 concept Optional = std::same_as<T, std::optional<typename T::value_type>>;
+template <class T>
+concept SharedValue = std::same_as<T, Shared<typename T::value_type>>;
 template <class T>
 concept Pair = std::same_as<T, std::pair<typename T::first_type, typename T::second_type>>;
 template <class T>
@@ -65,7 +68,7 @@ constexpr std::string_view name_in_table(T Owner::* pointer) {
 
 template <class T>
 Slot slot_for(T& value) {
-  return {.needed_in_object = !Optional<T>,
+  return {.needed_in_object = !Optional<T> && !SharedValue<T>,
           .needed_in_array = true,
           .target = &value,
           .read = [](Reader& reader, void* target) { return read_value(reader, *static_cast<T*>(target)); }};
@@ -161,7 +164,7 @@ Read<void> read_value(Reader& reader, T& value) {
     value = static_cast<T>(TRY(reader.variant(detail::TABLE<T>)));
   } else if constexpr (detail::Tabled<T>) {
     return detail::read_record(reader, value);
-  } else if constexpr (detail::Optional<T>) {
+  } else if constexpr (detail::Optional<T> || detail::SharedValue<T>) {
     value.reset();
     if (!TRY(reader.take_null())) return read_value(reader, value.emplace());
   } else if constexpr (detail::Pair<T>) {
@@ -200,7 +203,7 @@ void write_value(Writer& writer, const T& value) {
     std::apply([&](const auto&... members) { (detail::write_member(writer, value, members), ...); },
                detail::TABLE<T>.members);
     writer.end_object();
-  } else if constexpr (detail::Optional<T>) {
+  } else if constexpr (detail::Optional<T> || detail::SharedValue<T>) {
     value ? write_value(writer, *value) : writer.null();
   } else if constexpr (detail::Pair<T>) {
     writer.begin_array();

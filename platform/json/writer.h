@@ -38,6 +38,9 @@ class Writer {
   /// Starts a member; its value is written next.
   void name(std::string_view text);
 
+  /// Room for the text to come, made at once.
+  void reserve(std::size_t bytes) { text_.reserve(bytes); }
+
   Result<SecretString> finish() &&;
 
  private:

@@ -59,25 +59,41 @@ class SyncWorker {
     return fail(LONG_WAIT);
   }
 
+  /// What a pass applied, to be shown once its save is written.
+  struct Applied {
+    Result<wallet::SyncReport> result;
+    Reach before;
+    Reach after;
+  };
+
   Duration finish(sync::SyncOutcome outcome) {
     sapling::ScanAhead dropped;  // Stopped only once the wallet's lock has been let go.
+    // Written between two holds of the lock, so that no command waits for it. What the pass brought is shown
+    // only once it is on the disk, or the write has failed.
+    wallet::PendingSave save;
+    std::optional<Applied> applied;
     while (!self_.stopped()) {
       const auto slot = app::lock_wallet_with_deadline(state_, RELOCK_DEADLINE);
       if (!slot) continue;
-      if (!is_own_wallet(*slot)) break;
-      return apply((*slot)->value(), std::move(outcome), dropped);
+      if (!is_own_wallet(*slot)) return SHORT_WAIT;
+      // A pass that asked a node whose settings have been changed since tells nothing of the node in use
+      // now, and is no failure to show: the next pass, with the new settings, runs at once. What its scan
+      // runs ahead would go on asking the node that was left.
+      if (outcome.rpc != (*slot)->value().data().rpc) {
+        dropped = std::move(scan_ahead_);
+        return NO_WAIT;
+      }
+      applied = apply((*slot)->value(), std::move(outcome), save);
+      break;
     }
-    return SHORT_WAIT;
+    if (!applied) return SHORT_WAIT;
+    // After a failure the wallet saves again at its next pass.
+    if (Result<void> written = std::move(save).write(); !written && applied->result)
+      applied->result = fail(std::move(written).error());
+    return show(*applied);
   }
 
-  Duration apply(wallet::Wallet& wallet, sync::SyncOutcome outcome, sapling::ScanAhead& dropped) {
-    // A pass that asked a node whose settings have been changed since tells nothing of the node in use now,
-    // and is no failure to show: the next pass, with the new settings, runs at once. What its scan runs
-    // ahead would go on asking the node that was left.
-    if (outcome.rpc != wallet.data().rpc) {
-      dropped = std::move(scan_ahead_);
-      return NO_WAIT;
-    }
+  Applied apply(wallet::Wallet& wallet, sync::SyncOutcome outcome, wallet::PendingSave& save) {
     // What stood still at another node says nothing of this one. Settings that changed between two passes,
     // rather than during one, show only here.
     if (outcome.rpc != asked_) {
@@ -85,14 +101,26 @@ class SyncWorker {
       asked_ = outcome.rpc;
     }
     const Reach before = Reach::of(wallet);
-    const auto result = wallet.finish_sync(std::move(outcome));
+    auto result = wallet.finish_sync(std::move(outcome), save);
     const Reach after = Reach::of(wallet);
     if (result && result->caught_up) build_proving_key_ahead(wallet);
-    const auto snapshot = state_.snapshot.lock();
-    refresh_snapshot(*snapshot, wallet);
-    if (const auto& node = wallet.node_snapshot())
-      snapshot->node.node_facts = app::NodeFacts{node->tip, node->peers, node->health};
-    record_.apply(snapshot->node, result, state_.clock.now(), before, after);
+    return {std::move(result), before, after};
+  }
+
+  Duration show(const Applied& applied) {
+    const auto& [result, before, after] = applied;
+    while (!self_.stopped()) {
+      const auto slot = app::lock_wallet_with_deadline(state_, RELOCK_DEADLINE);
+      if (!slot) continue;
+      if (!is_own_wallet(*slot)) break;
+      const wallet::Wallet& wallet = (*slot)->value();
+      const auto snapshot = state_.snapshot.lock();
+      refresh_snapshot(*snapshot, wallet);
+      if (const auto& node = wallet.node_snapshot())
+        snapshot->node.node_facts = app::NodeFacts{node->tip, node->peers, node->health};
+      record_.apply(snapshot->node, result, state_.clock.now(), before, after);
+      break;
+    }
     // A node that serves the same unusable answer is asked again only after the long wait.
     return result && !result->caught_up && !got_nowhere(result, before, after) ? NO_WAIT : LONG_WAIT;
   }

@@ -135,6 +135,25 @@ TEST_F(Killed, WhileSyncingItMissesNothingAndCountsNothingTwice) {
   expect_the_balance();
 }
 
+// A pass writes the file after it has let the wallet go, so a command's save may overtake it: the file must
+// still end with the newer of the two.
+TEST_F(Killed, WhenAPassAndACommandSaveAtOnceItKeepsTheNewerState) {
+  std::set<std::string> handed_out;
+  const std::string own = host_->address("receive_address");
+  const auto receive_while_asking = [&] {
+    fund(own, dice_.between(1, BLT));
+    for (int asked = 0; asked < 3; ++asked) {
+      const std::string address = host_->address("receive_new_address");
+      EXPECT_TRUE(handed_out.insert(address).second) << address << " was handed out twice";
+    }
+    host_->synced_with(node_);
+  };
+  die_during(receive_while_asking, {AnyTime, WithinAWrite, AnyTime, AfterAnAnswer, AnyTime});
+
+  for (const std::string& address : handed_out) fund(address, dice_.between(1, BLT));
+  expect_the_balance();
+}
+
 TEST_F(Killed, WhilePayingItSpendsNoCoinTwiceAndGetsBackWhatWasNeverSent) {
   constexpr std::uint64_t AMOUNT = BLT / 100;
   constexpr std::uint64_t FEE = 10'000;

@@ -52,6 +52,26 @@ TEST(Aead, MatchesThePublishedTagAndRefusesAnyChange) {
   EXPECT_FALSE(aead_decrypt(key, nonce, sealed, associated));
 }
 
+TEST(Aead, InPlaceGivesTheSameCiphertextAndTag) {
+  AeadKey key;
+  std::iota(key.begin(), key.end(), 1);
+  const AeadNonce nonce{7};
+  const ByteView associated = bytes_of("the header");
+  const std::string message(1000, 'm');
+  const Bytes sealed = aead_encrypt(key, nonce, bytes_of(message), associated).value();
+
+  SecretBytes text(message.begin(), message.end());
+  const AeadTag tag = aead_encrypt_in_place(key, nonce, text, associated).value();
+  text.insert(text.end(), tag.begin(), tag.end());
+  EXPECT_TRUE(std::ranges::equal(text, sealed));
+
+  SecretBytes forged = text;
+  forged[3] ^= 1;
+  EXPECT_FALSE(aead_decrypt_in_place(key, nonce, forged, associated));
+  ASSERT_TRUE(aead_decrypt_in_place(key, nonce, text, associated));
+  EXPECT_EQ(std::string(text.begin(), text.end()), message);
+}
+
 TEST(Ecdsa, SignsDeterministicallyAndVerifies) {
   Bytes32 one{};
   one.back() = 1;

@@ -60,7 +60,7 @@ void checkpoint(ScanContext& context, SaplingState& state) {
                   .orchard_tree = context.orchard.tree_hex(),
                   .orchard_notes = context.orchard.refreshed_notes()};
   if (auto previous = std::exchange(state.tip, std::move(point)))
-    state.history.push_back(std::move(*previous));
+    state.history.push_back(std::move(previous));
   while (state.history.size() > HISTORY_POINTS) state.history.pop_front();
 
   move_entries(context.found_txs, state.txs);

@@ -16,6 +16,11 @@ struct FileRepr : WalletFileHeader {
   std::string ciphertext;  ///< In Base64, with its tag.
 };
 
+/// A file as it is read: the ciphertext stays in the file's text.
+struct FileView : WalletFileHeader {
+  json::Raw ciphertext;
+};
+
 // clang-format off
 constexpr auto json_table(json::For<KdfParams> /*tag*/) {
   using R = KdfParams;
@@ -43,6 +48,11 @@ constexpr auto json_table(json::For<FileRepr> /*tag*/) {
                                                 json::member("ciphertext", &FileRepr::ciphertext));
 }
 
+constexpr auto json_table(json::For<FileView> /*tag*/) {
+  return json::derived_record<WalletFileHeader>("FileRepr",
+                                                json::member("ciphertext", &FileView::ciphertext));
+}
+
 namespace {
 
 using error::CorruptWalletFile;
@@ -62,6 +72,9 @@ constexpr Argon2Costs WRITTEN_COSTS{.memory_kib = 64 * 1024, .passes = 3, .lanes
 constexpr std::uint32_t LEAST_MEMORY_KIB = 8 * 1024;
 /// The costs are used before anything can vouch for them, so a hostile file could ask for terabytes or years.
 constexpr Argon2Costs HIGHEST_COSTS{.memory_kib = 1024 * 1024, .passes = 64, .lanes = 64};
+
+/// Of the ciphertext, encoded and written at a time: a multiple of 3, so that only the last piece is filled.
+constexpr std::size_t BASE64_PIECE = 3 << 20;
 
 constexpr std::uint64_t ARGON2_LEAST_KIB_A_LANE = 8;
 constexpr std::uint32_t ARGON2_MOST_LANES = 0xFF'FFFF;
@@ -85,14 +98,76 @@ KdfParams fresh_kdf_params() {
           .salt = to_base64(platform::random_bytes<SALT_BYTES>())};
 }
 
-Result<FileRepr> read_envelope(const Path& path) {
-  const platform::IoResult<Bytes> content = platform::read_file(path);
+Result<Bytes> read_whole_file(const Path& path) {
+  platform::IoResult<Bytes> content = platform::read_file(path);
   if (!content && content.error().os_code == ENOENT)
     return fail(error::FileNotFound{platform::display_path(path)});
   if (!content) return fail(content.error());
-  json::Read<FileRepr> file = json::read<FileRepr>(platform::text_of(*content));
-  if (!file) return fail(CorruptWalletFile{file.error().fmt()});
-  return std::move(*file);
+  return std::move(*content);
+}
+
+/// The file's text before and after the Base64 of the ciphertext, which is written between the two in
+/// pieces. The ciphertext is the last member.
+std::pair<std::string, std::string> text_around_ciphertext(const WalletFileHeader& header) {
+  const SecretString text = *json::write(FileRepr{header, ""}, json::Layout::Pretty);
+  const std::size_t value = text.view().rfind(R"("")") + 1;
+  return {std::string(text.view().substr(0, value)), std::string(text.view().substr(value))};
+}
+
+/// Writes the Base64 of `head` followed by `tail`, a piece at a time.
+platform::IoResult<void> write_base64(const platform::File& file, ByteView head, ByteView tail) {
+  const std::size_t whole = head.size() - head.size() % 3;
+  for (std::size_t at = 0; at < whole; at += BASE64_PIECE)
+    TRY(file.write_all(bytes_of(to_base64(head.subspan(at, std::min(BASE64_PIECE, whole - at))))));
+  Bytes rest(head.begin() + static_cast<std::ptrdiff_t>(whole), head.end());
+  rest.insert(rest.end(), tail.begin(), tail.end());
+  return file.write_all(bytes_of(to_base64(rest)));
+}
+
+/// The file of `header` and the ciphertext `head` followed by `tail`, beside `path`.
+Result<Path> write_file_beside(const Path& path, std::string_view tag, const WalletFileHeader& header,
+                               ByteView head, ByteView tail) {
+  const auto [before, after] = text_around_ciphertext(header);
+  platform::IoResult<Path> written =
+      platform::write_beside(path, tag, [&](const platform::File& file) -> platform::IoResult<void> {
+        TRY(file.write_all(bytes_of(before)));
+        TRY(write_base64(file, head, tail));
+        return file.write_all(bytes_of(after));
+      });
+  if (!written) return fail(written.error());
+  return std::move(*written);
+}
+
+WalletFileHeader fresh_header(Network network, KdfParams kdf, const AeadNonce& nonce) {
+  return {FORMAT, WALLET_FILE_VERSION, network, std::move(kdf), to_base64(nonce)};
+}
+
+/// The Base64 text of the ciphertext as the file holds it: a view, unless it has escapes, which this program
+/// never writes.
+Result<std::string_view> ciphertext_text(std::string_view json_text, std::string& unescaped) {
+  if (json_text.size() >= 2 && json_text.front() == '"' && json_text.back() == '"' &&
+      json_text.find('\\') == std::string_view::npos)
+    return json_text.substr(1, json_text.size() - 2);
+  json::Read<std::string> text = json::read<std::string>(json_text);
+  if (!text) return fail(CorruptWalletFile{text.error().fmt()});
+  unescaped = std::move(*text);
+  return std::string_view(unescaped);
+}
+
+/// Decodes a piece at a time into one buffer, which then holds the plaintext too.
+std::optional<SecretBytes> decode_base64(std::string_view text) {
+  // Only the end may be filled, as a decoder of the whole text would insist.
+  const std::size_t filled = text.find('=');
+  if (text.size() % 4 != 0 || (filled != std::string_view::npos && filled + 2 < text.size()))
+    return std::nullopt;
+  SecretBytes bytes;
+  bytes.reserve(text.size() / 4 * 3);
+  for (std::size_t at = 0; at < text.size(); at += BASE64_PIECE / 3 * 4) {
+    const std::optional<Bytes> piece = from_base64(text.substr(at, BASE64_PIECE / 3 * 4));
+    if (!piece) return std::nullopt;
+    bytes.insert(bytes.end(), piece->begin(), piece->end());
+  }
+  return bytes;
 }
 
 std::optional<AeadNonce> decode_nonce(std::string_view text) {
@@ -129,25 +204,43 @@ Result<void> write_encrypted(const Path& path, Network network, const SecretStri
 
 Result<void> write_encrypted(const Path& path, Network network, SealingKey sealing, ByteView body) {
   const AeadNonce nonce = platform::random_bytes<sizeof(AeadNonce)>();
-  const WalletFileHeader header{FORMAT, WALLET_FILE_VERSION, network, std::move(sealing.kdf),
-                                to_base64(nonce)};
+  const WalletFileHeader header = fresh_header(network, std::move(sealing.kdf), nonce);
   const Bytes ciphertext =
       TRY_OR(platform::aead_encrypt(sealing.key, nonce, body, bytes_of(header_aad(header))),
              error::Internal{"encryption failed"});
-  const FileRepr file{header, to_base64(ciphertext)};
-  return atomic_write(path, json::write(file, json::Layout::Pretty)->bytes());
+  const Path temporary = TRY(write_file_beside(path, "", header, ciphertext, {}));
+  TRY(platform::put_in_place(temporary, path));
+  return {};
+}
+
+Result<Path> write_sealed_beside(const Path& path, std::string_view tag, Network network, SealingKey sealing,
+                                 std::span<std::uint8_t> body) {
+  const AeadNonce nonce = platform::random_bytes<sizeof(AeadNonce)>();
+  const WalletFileHeader header = fresh_header(network, std::move(sealing.kdf), nonce);
+  const platform::AeadTag tag_of_body =
+      TRY_OR(platform::aead_encrypt_in_place(sealing.key, nonce, body, bytes_of(header_aad(header))),
+             error::Internal{"encryption failed"});
+  return write_file_beside(path, tag, header, body, tag_of_body);
 }
 
 Result<DecryptedWallet> read_encrypted_versioned(const Path& path, const SecretString& passphrase) {
-  const FileRepr file = TRY(read_envelope(path));
+  Bytes content = TRY(read_whole_file(path));
+  json::Read<FileView> read = json::read<FileView>(platform::text_of(content));
+  if (!read) return fail(CorruptWalletFile{read.error().fmt()});
+  const FileView& file = *read;
   if (file.format != FORMAT) return fail(CorruptWalletFile{"not a brimlet-wallet file"});
   if (file.version < OLDEST_VERSION || file.version > WALLET_FILE_VERSION)
     return fail(error::UnsupportedWalletVersion{file.version});
   const AeadNonce nonce = TRY_OR(decode_nonce(file.nonce), CorruptWalletFile{"bad nonce"});
-  const Bytes ciphertext = TRY_OR(from_base64(file.ciphertext), CorruptWalletFile{"bad ciphertext"});
+  std::string unescaped;
+  const std::string_view text = TRY(ciphertext_text(file.ciphertext.text, unescaped));
+  SecretBytes body = TRY_OR(decode_base64(text), CorruptWalletFile{"bad ciphertext"});
+  unescaped.clear();
+  Bytes().swap(content);  // Only the decoded ciphertext is needed from here on.
+
   const AeadKey key = TRY(derive_wallet_key(passphrase, file.kdf));
-  SecretBytes body = TRY_OR(platform::aead_decrypt(key, nonce, ciphertext, bytes_of(header_aad(file))),
-                            error::WrongPassphrase{});
+  if (!platform::aead_decrypt_in_place(key, nonce, body, bytes_of(header_aad(file))))
+    return fail(error::WrongPassphrase{});
   return DecryptedWallet{file.version, file.network, std::move(body)};
 }
 

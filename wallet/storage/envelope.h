@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "wallet/error.h"
@@ -48,6 +49,10 @@ Result<void> write_encrypted(const Path& path, Network network, const SecretStri
                              ByteView body);
 /// The same under a key made for this write alone, which it uses up.
 Result<void> write_encrypted(const Path& path, Network network, SealingKey sealing, ByteView body);
+/// Encrypts `body` where it stands, leaving the ciphertext there, and writes the file beside `path`, for
+/// `platform::put_in_place`; answers that file. Makes no copy of the whole body, in any form.
+Result<Path> write_sealed_beside(const Path& path, std::string_view tag, Network network, SealingKey sealing,
+                                 std::span<std::uint8_t> body);
 
 /// An edited header or ciphertext cannot be told from a wrong passphrase: each is WrongPassphrase.
 Result<DecryptedWallet> read_encrypted_versioned(const Path& path, const SecretString& passphrase);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/shared.h"
 #include "wallet/storage/notes.h"
 
 namespace brimlet::sapling {
@@ -53,8 +54,10 @@ struct SaplingState {
   std::uint32_t birthday = 1;                            ///< The first height that the scan covers.
   platform::Uint128 next_diversifier = 0;                ///< The lowest index not yet handed out.
   std::optional<platform::Uint128> current_diversifier;  ///< The index handed out last.
-  std::optional<ScanPoint> tip;
-  std::deque<ScanPoint> history;  ///< Checkpoints to fall back to after a fork, the oldest first.
+  /// Each point holds every note, so the copies of the state that a sync pass and a save take share them.
+  platform::Shared<ScanPoint> tip;
+  /// Checkpoints to fall back to after a fork, the oldest first. None is empty.
+  std::deque<platform::Shared<ScanPoint>> history;
   TxInfos txs;
   std::map<std::uint32_t, std::string> note_blocks;  ///< The hash of each block that brought a new note.
 

@@ -82,8 +82,10 @@ struct WalletData {
   bool operator==(const WalletData&) const = default;
 };
 
-/// The body as compact JSON. Fails, as Internal, only for a cookie path that is not UTF-8.
-Result<SecretString> serialize_wallet_data(const WalletData& data);
+/// The body as compact JSON. Fails, as Internal, only for a cookie path that is not UTF-8. Room is made for
+/// `expected_size` bytes at once: a body of hundreds of megabytes that grew by doubling would be copied
+/// again and again, and take up to twice its size.
+Result<SecretString> serialize_wallet_data(const WalletData& data, std::size_t expected_size = 0);
 /// Checks the form only, not what the texts hold. Every fault is CorruptWalletFile.
 Result<WalletData> deserialize_wallet_data(ByteView body);
 

@@ -30,8 +30,8 @@ Balance balance_of(const WalletData& data, const Era& era, bool allow_unshielded
   }
 
   std::uint64_t& sapling = era.sapling_allowed() ? balance.sapling : balance.sapling_locked;
-  for (const auto& note : spendable_sapling_notes(data)) sapling += note.value;
-  for (const auto& note : spendable_orchard_notes(data)) balance.orchard += note.value;
+  sapling += spendable_sapling_value(data);
+  balance.orchard += spendable_orchard_value(data);
 
   // Once its transaction has been seen mined, change is among the coins and notes above.
   for (const PendingTx& tx : data.pending) {

@@ -12,7 +12,7 @@ Result<KeyEntry> KeyEntry::derive(Network network, ByteView seed, AddressScope c
 }
 
 std::string KeyRing::register_transparent_key(Network network, const KeyEntry& key) {
-  std::string address = keys::address_of(network, key.secret);
+  std::string address = keys::encode_p2pkh(network, key.public_key_hash());
   if (key_map_.try_emplace(address, key).second) addresses_.push_back(address);
   return address;
 }

@@ -15,14 +15,22 @@ namespace brimlet::wallet {
 inline constexpr AddressScope TRANSPARENT_CHAINS[] = {AddressScope::External, AddressScope::Internal};
 
 struct KeyEntry {
+  /// Works out the public key's hash once: every pass compares it with each coin's script.
+  KeyEntry(keys::SecretKey secret_key, std::optional<std::uint32_t> chain_index, AddressScope address_scope)
+      : secret(std::move(secret_key)),
+        index(chain_index),
+        scope(address_scope),
+        key_hash(keys::hash160(keys::pubkey_of(secret))) {}
+
   keys::SecretKey secret;
   std::optional<std::uint32_t> index;  ///< Nothing for an imported key.
   AddressScope scope;
+  keys::Hash160 key_hash;
 
   /// The key at `index` on the external or the internal chain.
   static Result<KeyEntry> derive(Network network, ByteView seed, AddressScope chain, std::uint32_t index);
 
-  keys::Hash160 public_key_hash() const { return keys::hash160(keys::pubkey_of(secret)); }
+  const keys::Hash160& public_key_hash() const { return key_hash; }
 };
 
 /// Every transparent key that a wallet can sign with.

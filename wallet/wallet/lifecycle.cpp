@@ -133,13 +133,60 @@ Result<void> Wallet::migrate_v1() {
 
 Result<void> Wallet::save() {
   unsaved_ = true;
-  const SecretString body = TRY(serialize_wallet_data(data_));
-  TRY(storage::write_encrypted(path_, network(), TRY(key_ahead_->take()), body.bytes()));
+  SecretString body = TRY(serialize_wallet_data(data_, saves_->last_body_size()));
+  storage::SealingKey sealing = TRY(key_ahead_->take());
+  TRY(saves_->write(saves_->take_number(), path_, network(), std::move(sealing), std::move(body)));
   unsaved_ = false;
   return {};
 }
 
-Result<void> Wallet::save_if_changed() { return unsaved_ ? save() : Result<void>{}; }
+Result<void> Wallet::save_if_changed() { return unsaved_ || saves_->behind() ? save() : Result<void>{}; }
+
+Result<void> Wallet::stage_save_if_changed(PendingSave& save) {
+  if (!unsaved_ && !saves_->behind()) return {};
+  PendingSave staged;
+  staged.sealing_ = TRY(key_ahead_->take());
+  staged.data_ = std::make_unique<WalletData>(data_);
+  staged.path_ = path_;
+  staged.number_ = saves_->take_number();
+  saves_->expect_write();
+  staged.order_ = saves_.shared();
+  save = std::move(staged);
+  unsaved_ = false;  // Should the write fail, the order remembers it.
+  return {};
+}
+
+PendingSave::PendingSave(PendingSave&&) noexcept = default;
+
+PendingSave& PendingSave::operator=(PendingSave&& other) noexcept {
+  const PendingSave dropped(std::move(*this));
+  order_ = std::move(other.order_);
+  number_ = other.number_;
+  path_ = std::move(other.path_);
+  data_ = std::move(other.data_);
+  sealing_ = std::move(other.sealing_);
+  return *this;
+}
+
+PendingSave::~PendingSave() {
+  if (!order_) return;
+  order_->record_failure(number_);
+  order_->expected_write_done();
+}
+
+Result<void> PendingSave::write() && {
+  if (!order_) return {};
+  const std::shared_ptr<storage::SaveOrder> order = std::move(order_);
+  Result<void> written = [&]() -> Result<void> {
+    const Network network = data_->network;
+    SecretString body = TRY(serialize_wallet_data(*data_, order->last_body_size()));
+    data_.reset();
+    return order->write(number_, path_, network, std::move(*sealing_), std::move(body));
+  }();
+  if (!written) order->record_failure(number_);
+  order->expected_write_done();
+  return written;
+}
 
 Result<void> Wallet::require_seed(std::string_view reason) const {
   if (!data_.watch_only) return {};

@@ -19,17 +19,29 @@ std::vector<tx::Coin> mature_coins(const WalletData& data, std::uint32_t next_bl
   return coins;
 }
 
-template <class Record>
-std::vector<Record> spendable_notes(const WalletData& data, std::vector<Record> sapling::ScanPoint::* pool) {
-  if (!data.sapling || !data.sapling->tip) return {};
+template <class Record, class Visit>
+void for_each_spendable(const WalletData& data, std::vector<Record> sapling::ScanPoint::* pool, Visit visit) {
+  if (!data.sapling || !data.sapling->tip) return;
   const sapling::ScanPoint& tip = *data.sapling->tip;
   const auto held_back = pending_nullifiers(data.pending);
-  std::vector<Record> notes;
   for (const Record& note : tip.*pool) {
-    if (!note.spent_in && !held_back.contains(note.nullifier) && note.height <= tip.height)
-      notes.push_back(note);
+    if (!note.spent_in && !held_back.contains(note.nullifier) && note.height <= tip.height) visit(note);
   }
+}
+
+template <class Record>
+std::vector<Record> spendable_notes(const WalletData& data, std::vector<Record> sapling::ScanPoint::* pool) {
+  std::vector<Record> notes;
+  for_each_spendable(data, pool, [&](const Record& note) { notes.push_back(note); });
   return notes;
+}
+
+/// Without copying the notes, each of which holds its witness.
+template <class Record>
+std::uint64_t spendable_value(const WalletData& data, std::vector<Record> sapling::ScanPoint::* pool) {
+  std::uint64_t value = 0;
+  for_each_spendable(data, pool, [&](const Record& note) { value += note.value; });
+  return value;
 }
 
 }  // namespace
@@ -69,6 +81,14 @@ std::vector<sapling::NoteRec> spendable_sapling_notes(const WalletData& data) {
 
 std::vector<orchard_pool::OrchardNoteRec> spendable_orchard_notes(const WalletData& data) {
   return spendable_notes(data, &sapling::ScanPoint::orchard_notes);
+}
+
+std::uint64_t spendable_sapling_value(const WalletData& data) {
+  return spendable_value(data, &sapling::ScanPoint::notes);
+}
+
+std::uint64_t spendable_orchard_value(const WalletData& data) {
+  return spendable_value(data, &sapling::ScanPoint::orchard_notes);
 }
 
 }  // namespace brimlet::wallet

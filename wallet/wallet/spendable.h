@@ -29,5 +29,8 @@ std::vector<tx::Coin> shieldable_coins(const WalletData& data, std::uint32_t nex
 
 std::vector<sapling::NoteRec> spendable_sapling_notes(const WalletData& data);
 std::vector<orchard_pool::OrchardNoteRec> spendable_orchard_notes(const WalletData& data);
+/// The sums of the same.
+std::uint64_t spendable_sapling_value(const WalletData& data);
+std::uint64_t spendable_orchard_value(const WalletData& data);
 
 }  // namespace brimlet::wallet

@@ -28,9 +28,17 @@ bool is_coinbase(const std::string& txid, const sapling::TxInfos& txs,
   return cached == cache.end() || cached->second;
 }
 
-bool same_block(const std::optional<sapling::ScanPoint>& a, const std::optional<sapling::ScanPoint>& b) {
+bool same_block(const platform::Shared<sapling::ScanPoint>& a,
+                const platform::Shared<sapling::ScanPoint>& b) {
   if (!a || !b) return !a && !b;
   return a->height == b->height && a->block_hash == b->block_hash;
+}
+
+/// At or below it the scan neither adds nor takes back anything: no fork is followed beyond the oldest
+/// checkpoint.
+std::uint32_t settled_height(const sapling::SaplingState& state) {
+  if (!state.history.empty()) return state.history.front()->height;
+  return state.tip ? state.tip->height : 0;
 }
 
 bool is_buried(const sapling::TxInfos& txs, const std::string& txid, std::uint32_t synced) {
@@ -52,14 +60,39 @@ bool merge_transparent(WalletData& data, const KeyRing& keys, const sync::Transp
   return changed;
 }
 
+sapling::SaplingState state_for_pass(const sapling::SaplingState& state,
+                                     const std::vector<PendingTx>& pending) {
+  const std::uint32_t settled = settled_height(state);
+  sapling::SaplingState copy{.birthday = state.birthday,
+                             .next_diversifier = state.next_diversifier,
+                             .current_diversifier = state.current_diversifier,
+                             .tip = state.tip,
+                             .history = state.history};
+  // A transaction of no height is never taken back either.
+  for (const auto& [txid, tx] : state.txs) {
+    if (tx.height > settled) copy.txs.emplace(txid, tx);
+  }
+  for (const PendingTx& tx : pending) {
+    if (const auto found = state.txs.find(tx.txid); found != state.txs.end()) copy.txs.insert(*found);
+  }
+  copy.note_blocks.insert(state.note_blocks.upper_bound(settled), state.note_blocks.end());
+  return copy;
+}
+
 bool merge_scan(sapling::SaplingState& state, sapling::SaplingState scanned) {
-  const bool changed = !same_block(state.tip, scanned.tip) || state.txs.size() != scanned.txs.size();
-  // The copy knows nothing of an address handed out during the pass, and the next payer must not get it
-  // again.
-  scanned.current_diversifier = state.current_diversifier;
-  scanned.next_diversifier = state.next_diversifier;
-  state = std::move(scanned);
-  return changed;
+  const std::uint32_t settled = settled_height(state);
+  const std::size_t txs_before = state.txs.size();
+  const bool moved = !same_block(state.tip, scanned.tip);
+  std::erase_if(state.txs, [&](const auto& entry) { return entry.second.height > settled; });
+  for (auto& [txid, tx] : scanned.txs) state.txs.insert_or_assign(txid, std::move(tx));
+  state.note_blocks.erase(state.note_blocks.upper_bound(settled), state.note_blocks.end());
+  state.note_blocks.merge(scanned.note_blocks);
+  // The diversifiers stay: the copy knows nothing of an address handed out during the pass, and the next
+  // payer must not get it again.
+  state.birthday = scanned.birthday;
+  state.tip = std::move(scanned.tip);
+  state.history = std::move(scanned.history);
+  return moved || state.txs.size() != txs_before;
 }
 
 bool prune_pending(WalletData& data, std::uint32_t node_tip,

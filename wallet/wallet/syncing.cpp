@@ -51,7 +51,7 @@ Result<sync::SyncJob> Wallet::begin_sync() {
                     .check_genesis = !node_checked(),
                     .addresses = key_ring_.addresses(),
                     .discovery = std::move(discovery),
-                    .sapling = *data_.sapling,
+                    .sapling = state_for_pass(*data_.sapling, data_.pending),
                     .keys = keys_,
                     .scan_progress = scan_progress_,
                     .scan_epoch = scan_epoch_};
@@ -73,6 +73,13 @@ Result<std::uint32_t> Wallet::derive_used_addresses(const sync::TransparentFetch
 }
 
 Result<SyncReport> Wallet::finish_sync(sync::SyncOutcome outcome) {
+  PendingSave save;
+  Result<SyncReport> report = finish_sync(std::move(outcome), save);
+  TRY(std::move(save).write());
+  return report;
+}
+
+Result<SyncReport> Wallet::finish_sync(sync::SyncOutcome outcome, PendingSave& save) {
   if (outcome.rpc != data_.rpc)
     return fail(error::Internal{"the node settings changed during the sync; sync again"});
   node_snapshot_ = TRY(outcome.node);
@@ -96,7 +103,7 @@ Result<SyncReport> Wallet::finish_sync(sync::SyncOutcome outcome) {
   }
   unsaved_ |= prune_pending(data_, report.node_tip, outcome.mempool);
 
-  TRY(save_if_changed());
+  TRY(stage_save_if_changed(save));
   TRY(pass);
   report.scanned = scanned_height();
   report.coins = static_cast<std::uint32_t>(data_.transparent.utxos.size());

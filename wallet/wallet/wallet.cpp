@@ -12,7 +12,7 @@ Wallet::Wallet(WalletData data, Path path, SecretString passphrase, storage::Wal
       path_(std::move(path)),
       passphrase_(std::move(passphrase)),
       key_ahead_(std::make_unique<storage::KeyAhead>(passphrase_)),
-      lock_file_(std::move(lock)),
+      saves_(std::move(lock)),
       clock_(&clock) {
   if (!data_.sapling) data_.sapling.emplace();
 }

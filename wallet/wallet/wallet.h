@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "wallet/keys/seed_phrase.h"
 #include "wallet/storage/disk.h"
+#include "wallet/storage/save_order.h"
 #include "wallet/storage/wallet_data.h"
 #include "wallet/sync/pass.h"
 #include "wallet/tx/build.h"
@@ -39,6 +40,32 @@ struct SyncReport {
   bool caught_up = false;
 
   bool operator==(const SyncReport&) const = default;
+};
+
+/// A save whose state was taken under the wallet's lock, for its caller to write once it has let the lock go,
+/// so that no command waits for the write. Its copy shares the scan's checkpoints with the wallet.
+class PendingSave {
+ public:
+  PendingSave() = default;
+  PendingSave(PendingSave&&) noexcept;
+  PendingSave& operator=(PendingSave&&) noexcept;
+  /// One that is dropped unwritten leaves the wallet to save again at its next pass.
+  ~PendingSave();
+
+  /// Nothing when no change was to be saved.
+  explicit operator bool() const { return order_ != nullptr; }
+  /// Does nothing when a later save has been written meanwhile. After a failure the wallet's next pass saves
+  /// again.
+  Result<void> write() &&;
+
+ private:
+  friend class Wallet;
+
+  std::shared_ptr<storage::SaveOrder> order_;
+  std::uint64_t number_ = 0;
+  Path path_;
+  std::unique_ptr<WalletData> data_;
+  std::optional<storage::SealingKey> sealing_;
 };
 
 /// Holds its file's lock for as long as it lives, and has saved every change by the time an operation
@@ -109,6 +136,8 @@ class Wallet {
   Result<sync::SyncJob> begin_sync();
   /// When a part of the pass failed, keeps the other parts and answers that failure.
   Result<SyncReport> finish_sync(sync::SyncOutcome outcome);
+  /// The same, leaving what is to be saved in `save`, which the caller writes, also after a failure.
+  Result<SyncReport> finish_sync(sync::SyncOutcome outcome, PendingSave& save);
   /// Runs passes until the wallet has caught up.
   Result<SyncReport> sync();
   /// Forgets the shielded scan; answers the height that it starts over at, by default the birthday.
@@ -165,6 +194,8 @@ class Wallet {
   Result<void> migrate_v1();
   Result<void> save();
   Result<void> save_if_changed();
+  /// Takes what `save_if_changed` would write, for a `PendingSave` to write.
+  Result<void> stage_save_if_changed(PendingSave& save);
   Result<keys::Seed> seed() const;
   /// Refuses a watch-only wallet, in a text that opens with `reason`.
   Result<void> require_seed(std::string_view reason) const;
@@ -226,7 +257,7 @@ class Wallet {
   Path path_;
   SecretString passphrase_;                       ///< Every save encrypts anew.
   std::unique_ptr<storage::KeyAhead> key_ahead_;  ///< Of the next save.
-  storage::WalletLock lock_file_;
+  storage::SaveLine saves_;                       ///< Holds the file's lock.
   platform::Clock* clock_;
 
   viewkey::ViewingKeys keys_;

@@ -50,9 +50,9 @@ class PoolScan : public Scan {
  protected:
   auto& notes() {
     if constexpr (zcash::IS_SAPLING<Pool>) {
-      return state.tip->notes;
+      return state.tip.edit().notes;
     } else {
-      return state.tip->orchard_notes;
+      return state.tip.edit().orchard_notes;
     }
   }
 
@@ -259,8 +259,8 @@ TEST_F(Scan, KeepsAPointForEachOfTheLastBlocksAndRefusesADeeperFork) {
   must(scan());
   must(scan());
   ASSERT_EQ(state.history.size(), 21U);
-  EXPECT_EQ(state.history[0].height, 0U);
-  EXPECT_EQ(state.history[1].height, 40U);
+  EXPECT_EQ(state.history[0]->height, 0U);
+  EXPECT_EQ(state.history[1]->height, 40U);
   node.mine();
   must(scan());
   ASSERT_EQ(state.history.size(), 21U);
@@ -315,7 +315,7 @@ TEST_F(Scan, RefusesTreesThatItCannotTrust) {
   }
 
   must(scan());
-  state.tip->orchard_tree.clear();
+  state.tip.edit().orchard_tree.clear();
   EXPECT_THAT(scan(),
               FailsWith("internal error: the scan state has no Orchard tree; rescan from the birthday"));
 }
@@ -425,7 +425,7 @@ class ScanAheadTest : public Scan {
   /// Every point that the scan keeps is of the node's chain.
   void expect_only_the_nodes_blocks() {
     EXPECT_EQ(state.tip->block_hash, node.block_hash(state.tip->height));
-    for (const ScanPoint& point : state.history) EXPECT_EQ(point.block_hash, node.block_hash(point.height));
+    for (const auto& point : state.history) EXPECT_EQ(point->block_hash, node.block_hash(point->height));
   }
 
   ScanAhead ahead;

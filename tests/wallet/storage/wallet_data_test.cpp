@@ -47,7 +47,7 @@ sapling::SaplingState full_scan_state() {
                                     {{"s", 13, 14, 15, true, "sr", "ss", "sn", "sm", "sw", "si", 16}},
                                     "ot",
                                     {{"o", 17, 18, 19, true, "or", "oh", "os", "on", "om", "ow", "oi", 20}}},
-          .history = {{.height = 21}},
+          .history = {sapling::ScanPoint{.height = 21}},
           .txs = {{"x",
                    {"x1",
                     22,
@@ -119,6 +119,11 @@ TEST(WalletBody, NamesTheFirstFaultAndItsPlace) {
     EXPECT_THAT(read(body_with(member)), FailsWith(HasSubstr(std::string(fault) + " at line 1 column ")));
 }
 
+TEST(WalletBody, RefusesAScanHistoryWithANullCheckpoint) {
+  EXPECT_THAT(read(body_with(R"("sapling":{"birthday":1,"next_diversifier":0,"tip":null,"history":[null]})")),
+              FailsWith("wallet file is corrupt: a checkpoint of the scan is null"));
+}
+
 TEST(WalletBody, CannotHoldACookiePathThatIsNotUtf8) {
   EXPECT_THAT(serialize_wallet_data({.rpc = {.cookie_path = "/\xFF"}}),
               FailsWith("internal error: path contains invalid UTF-8 characters"));
@@ -149,7 +154,7 @@ TEST(Records, ACheckpointAndTheTransactionsAreWrittenAsInTheBody) {
   const sapling::SaplingState state = full_scan_state();
   json::Writer writer(json::Layout::Compact);  // The value of `history`, and the member that follows it.
   writer.begin_array();
-  serialize_scan_point(writer, state.history.front());
+  serialize_scan_point(writer, *state.history.front());
   writer.end_array();
   serialize_txs_field(writer, state.txs);
   EXPECT_THAT(std::string(FULL_BODY), HasSubstr(std::string(must(std::move(writer).finish()).view())));

@@ -54,8 +54,8 @@ TEST_F(History, TellsTheFeeOfCoinsOnlyWhenAllWereItsOwn) {
 
 TEST_F(History, NetsNotesOfBothPoolsAndShowsOnlyOthersMemos) {
   const auto memo = [](std::string_view text) { return must(memo_hex(text)); };
-  data.sapling->tip->notes = {{.txid = "got", .value = 900, .memo = memo("first"), .spent_in = "paid"}};
-  data.sapling->tip->orchard_notes = {
+  data.sapling->tip.edit().notes = {{.txid = "got", .value = 900, .memo = memo("first"), .spent_in = "paid"}};
+  data.sapling->tip.edit().orchard_notes = {
       {.txid = "got", .value = 20, .memo = memo("second")},
       {.txid = "got", .value = 3, .memo = memo("")},
       {.txid = "paid", .value = 500, .internal = true, .memo = memo("change")}};

@@ -81,6 +81,29 @@ TEST_F(Syncing, ATransactionThatAForkMovedWhileTheWalletWasAwayGetsItsNewHeight)
   EXPECT_EQ(node.calls("getrawtransaction"), 0);
 }
 
+TEST_F(Syncing, APassCarriesOnlyWhatAForkCanTakeBackAndTheWalletKeepsTheRest) {
+  const std::string settled = fund_sapling(10'000);
+  node.mine(30);
+  must(wallet.sync());
+  const std::string forked = fund_sapling(20'000);
+  must(wallet.sync());
+  const sync::SyncJob job = must(wallet.begin_sync());
+  EXPECT_FALSE(job.sapling.txs.contains(settled));
+  EXPECT_TRUE(job.sapling.txs.contains(forked));
+  EXPECT_THAT(job.sapling.note_blocks, SizeIs(1));
+
+  node.fork(1, 0);
+  const std::string kept = fund_sapling(30'000);
+  must(wallet.sync());
+  const sapling::SaplingState& state = *wallet.data().sapling;
+  EXPECT_TRUE(state.txs.contains(settled));
+  EXPECT_FALSE(state.txs.contains(forked));
+  EXPECT_TRUE(state.txs.contains(kept));
+  EXPECT_THAT(state.note_blocks, SizeIs(2));
+  EXPECT_EQ(computer.read(wallet.path()).sapling, state);
+  EXPECT_EQ(wallet.local_balance().sapling, 40'000);
+}
+
 TEST_F(Syncing, ARescanDuringAPassDiscardsOnlyItsShieldedPart) {
   fund_transparent(1'000);
   fund_sapling(20'000);
