@@ -1,5 +1,6 @@
 #include "src/worker/sync_loop.h"
 
+#include "platform/memory.h"
 #include "src/app/panic_hook.h"
 #include "src/worker/pass_record.h"
 #include "src/worker/proving_key.h"
@@ -150,7 +151,12 @@ void sync_worker_loop(app::AppState& state, WorkerHandle& self) {
       if (const auto snapshot = state.snapshot.lock(); !self.stopped())
         snapshot->node.last_error = commands::INTERNAL_ERROR;
     }
-    if (wait != NO_WAIT) worker.drop_scan_ahead();
+    if (wait != NO_WAIT) {
+      worker.drop_scan_ahead();
+      // Between passes that caught up, once a pass has freed what it used: the program goes on growing
+      // otherwise, a little at each block, with the window open.
+      platform::give_back_freed_pages();
+    }
     self.finish_pass();
     if (wait != NO_WAIT) self.wait(wait);
   }
