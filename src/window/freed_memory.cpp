@@ -21,12 +21,9 @@ namespace brimlet::window {
 namespace {
 
 // Read by the C library as a process starts: blocks are overwritten with ones when freed and handed out as
-// zeros. Without the cache of freed blocks, which would skip that. Blocks of 128 KiB and more are mapped each
-// on its own and unmapped when freed: by default the library raises that bound to the largest such block
-// freed so far, up to 32 MiB, and then cuts them from the heap too, which grows with the window left open.
+// zeros. Without the cache of freed blocks, which would skip that.
 constexpr const char* TUNABLES = "GLIBC_TUNABLES";
-constexpr std::string_view ALLOCATOR =
-    "glibc.malloc.perturb=255:glibc.malloc.tcache_count=0:glibc.malloc.mmap_threshold=131072";
+constexpr std::string_view ALLOCATOR = "glibc.malloc.perturb=255:glibc.malloc.tcache_count=0";
 // Read by the engine as it is loaded: it allocates from the C library. It also marks the process started
 // again, which the tunables could not do where the C library ignores them.
 constexpr const char* ENGINE = "Malloc";

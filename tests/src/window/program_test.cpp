@@ -32,9 +32,7 @@ constexpr const char* START_LINES =
 const std::string INSPECTOR = "127.0.0.77:19333";
 /// What the program starts again with, so that what it and the web engine free is overwritten.
 constexpr const char* WIPE_SETTINGS[] = {
-    ":Malloc=1:",
-    ":GLIBC_TUNABLES=glibc.malloc.perturb=255:glibc.malloc.tcache_count=0:"
-    "glibc.malloc.mmap_threshold=131072:"};
+    ":Malloc=1:", ":GLIBC_TUNABLES=glibc.malloc.perturb=255:glibc.malloc.tcache_count=0:"};
 constexpr const char* ENGINE_PROGRAMS[] = {"WebKitNetworkProcess", "WebKitWebProcess"};
 constexpr const char* WIPE_SETTING_NAMES = "(^|\n)(GLIBC_TUNABLES|Malloc)=";
 
