@@ -172,11 +172,9 @@ IoResult<void> append_to_file(const Path& path, ByteView bytes) {
 }
 
 IoResult<void> replace_file(const Path& target, ByteView bytes) {
-  return put_in_place(TRY(write_beside(target, bytes, "")), target);
-}
-
-IoResult<Path> write_beside(const Path& target, ByteView bytes, std::string_view tag) {
-  return write_beside(target, tag, [&](const File& file) { return file.write_all(bytes); });
+  const Path temporary =
+      TRY(write_beside(target, "", [&](const File& file) { return file.write_all(bytes); }));
+  return put_in_place(temporary, target);
 }
 
 IoResult<Path> write_beside(const Path& target, std::string_view tag,

@@ -55,10 +55,9 @@ IoResult<void> append_to_file(const Path& path, ByteView bytes);
 /// Replaces `target` so that a crash leaves its old content or the new, never a mixture. Creates the missing
 /// folders, and leaves a file that only its owner can read.
 IoResult<void> replace_file(const Path& target, ByteView bytes);
-/// The first half of `replace_file`, for writes that may run at once: the bytes on stable storage in a file
-/// of their own beside `target`, whose name ends in `tag`. Answers that file's path.
-IoResult<Path> write_beside(const Path& target, ByteView bytes, std::string_view tag);
-/// The same for a file that is written in pieces: `write` hands them to the open file.
+/// The first half of `replace_file`, for writes that may run at once: what `write` hands to the open file,
+/// on stable storage in a file of its own beside `target`, whose name ends in `tag`. Answers that file's
+/// path.
 IoResult<Path> write_beside(const Path& target, std::string_view tag,
                             const std::function<IoResult<void>(const File&)>& write);
 /// The second half: renames `temporary` over `target`, or removes it when that fails.
