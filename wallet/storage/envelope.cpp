@@ -1,6 +1,8 @@
 #include "wallet/storage/envelope.h"
 
 #include <cerrno>
+#include <future>
+#include <system_error>
 
 #include "platform/codec/base64.h"
 #include "platform/crypto/aead.h"
@@ -114,11 +116,26 @@ std::pair<std::string, std::string> text_around_ciphertext(const WalletFileHeade
   return {std::string(text.view().substr(0, value)), std::string(text.view().substr(value))};
 }
 
-/// Writes the Base64 of `head` followed by `tail`, a piece at a time.
+/// The Base64 of `piece`, made on a thread of its own, or by `get` when the system gives no thread.
+std::future<std::string> encode_beside(ByteView piece) {
+  try {
+    return std::async(std::launch::async, [piece] { return to_base64(piece); });
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, [piece] { return to_base64(piece); });
+  }
+}
+
+/// Writes the Base64 of `head` followed by `tail`, a piece at a time. Encoding takes most of a save's time,
+/// so two pieces are encoded at once, and written in order. The ciphertext is no secret.
 platform::IoResult<void> write_base64(const platform::File& file, ByteView head, ByteView tail) {
   const std::size_t whole = head.size() - head.size() % 3;
-  for (std::size_t at = 0; at < whole; at += BASE64_PIECE)
-    TRY(file.write_all(bytes_of(to_base64(head.subspan(at, std::min(BASE64_PIECE, whole - at))))));
+  const auto piece_at = [&](std::size_t at) { return head.subspan(at, std::min(BASE64_PIECE, whole - at)); };
+  for (std::size_t at = 0; at < whole; at += 2 * BASE64_PIECE) {
+    std::future<std::string> next;
+    if (at + BASE64_PIECE < whole) next = encode_beside(piece_at(at + BASE64_PIECE));
+    TRY(file.write_all(bytes_of(to_base64(piece_at(at)))));
+    if (next.valid()) TRY(file.write_all(bytes_of(next.get())));
+  }
   Bytes rest(head.begin() + static_cast<std::ptrdiff_t>(whole), head.end());
   rest.insert(rest.end(), tail.begin(), tail.end());
   return file.write_all(bytes_of(to_base64(rest)));
