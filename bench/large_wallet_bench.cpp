@@ -193,12 +193,20 @@ double seconds_to_prove_two_actions(std::uint32_t branch_id, const std::string& 
   return seconds_of([&] { must(bundle.prove()); });
 }
 
-/// A payment as `send_confirm` makes it: signed, broadcast and recorded.
+/// A payment as `send_confirm` makes it: signed, broadcast and its record staged, which the program writes
+/// once it has answered.
 std::pair<double, double> seconds_to_confirm(Grown& grown, const std::string& to) {
   Wallet& wallet = grown.wallet();
   const double proof = seconds_to_prove_two_actions(grown.node().next_branch_id(), to);
   const wallet::Preview preview = must(wallet.preview_send_shielded(to, NOTE_ZATS / 2, "a memo"));
-  const double confirm = seconds_of([&] { must(grown.computer().send(wallet, preview)); });
+  wallet::PendingSave record;
+  const double confirm = seconds_of([&] {
+    const wallet::SignedTransaction transaction = must(wallet.sign_send(preview));
+    const Result<std::string> txid = transaction.send(wallet.data().rpc, grown.computer().clock);
+    must(txid);
+    must(wallet.record_broadcast(transaction, txid, record));
+  });
+  must(std::move(record).write());
   grown.node().mine();
   grown.pass();
   return {confirm, proof};

@@ -9,6 +9,7 @@
 
 #include "src/app/guarded.h"
 #include "src/app/pending_setup.h"
+#include "src/app/save_writer.h"
 #include "src/app/sentences.h"
 #include "src/app/snapshot.h"
 #include "src/app/worker_control.h"
@@ -38,6 +39,8 @@ struct AppState {
   std::atomic<bool> unlocked = false;
   Guarded<std::shared_ptr<const sapling::ScanProgress>> scan_progress;
   Guarded<StatusSnapshot> snapshot;
+  /// Before the wallet goes, it has written all that was handed to it.
+  SaveWriter saves;
 
   /// Last, so that its threads have ended before anything they use is destroyed.
   WorkerControl worker;

@@ -61,9 +61,12 @@ Outcome<std::string> send_confirm_blocking(AppState& state, const std::string& i
   const Signed payment = TRY(sign(state, log, preview));
 
   const Result<std::string> txid = payment.transaction.send(payment.node, state.clock);
-  // What the node did is the answer, also when the wallet cannot take note of it.
-  std::ignore =
-      with_wallet(state, [&](Wallet& wallet) { return wallet.record_broadcast(payment.transaction, txid); });
+  // What the node did is the answer, also when the wallet cannot take note of it. So the page hears it
+  // before the record is on the disk.
+  wallet::PendingSave record;
+  std::ignore = with_wallet(
+      state, [&](Wallet& wallet) { return wallet.record_broadcast(payment.transaction, txid, record); });
+  state.saves.write_later(std::move(record));
   worker::wake_worker(state.worker);
 
   if (!txid)

@@ -4,6 +4,8 @@
 #include "tests/host/road_test.h"
 #include "tests/src/hooked_clock.h"
 #include "wallet/keys/transparent.h"
+#include "wallet/storage/envelope.h"
+#include "wallet/storage/wallet_data.h"
 
 namespace {
 
@@ -229,6 +231,20 @@ TEST_F(ConfirmationTest, UnconfirmedBroadcastIsToldAsPendingAndThenReallyPaid) {
     node_.mine();
     EXPECT_EQ(node_.balance(stranger()), paid += BLT / 10);
   }
+}
+
+TEST_F(ConfirmationTest, RecordOfTheBroadcastIsOnTheDiskOnceTheWalletIsLockedRightAfterTheAnswer) {
+  // A broadcast that the node may have taken keeps its raw transaction, for later passes to send again.
+  node_.fail("sendrawtransaction", fault::HangUp{});
+  EXPECT_THAT(program_.confirm(preview()), FailsWith(HasSubstr("It is saved as pending")));
+  must(program_.call("lock_wallet"));
+
+  const auto body = must(brimlet::storage::read_encrypted_versioned(
+                             home_.wallet_file(), platform::SecretString(test::TEST_PASSPHRASE)))
+                        .body;
+  const brimlet::wallet::WalletData data = must(brimlet::wallet::deserialize_wallet_data(body));
+  ASSERT_EQ(data.pending.size(), 1U);
+  EXPECT_NE(data.pending[0].raw_hex, "");
 }
 
 TEST_F(ConfirmationTest, WalletThatFellBehindSyncsAndSignsButAnOldPreviewIsStale) {

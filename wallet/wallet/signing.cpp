@@ -144,18 +144,29 @@ Result<tx::BuiltTransaction> Wallet::build(const shield::ShieldedPlan& plan,
 
 Result<void> Wallet::record_broadcast(const SignedTransaction& transaction,
                                       const Result<std::string>& outcome) {
+  return note_broadcast(transaction, outcome) ? save() : Result<void>{};
+}
+
+Result<void> Wallet::record_broadcast(const SignedTransaction& transaction,
+                                      const Result<std::string>& outcome, PendingSave& save) {
+  if (!note_broadcast(transaction, outcome)) return {};
+  unsaved_ = true;
+  return stage_save_if_changed(save);
+}
+
+bool Wallet::note_broadcast(const SignedTransaction& transaction, const Result<std::string>& outcome) {
   const auto is_this = [&](const PendingTx& tx) { return tx.txid == transaction.txid; };
   // Only an answer of the node proves that it did not take the transaction; after any other failure it may
   // have.
   if (!outcome && (outcome.error().is<error::Rpc>() || outcome.error().is<error::TooLarge>())) {
     std::erase_if(data_.pending, is_this);
-    return save();
+    return true;
   }
   const auto record = std::ranges::find_if(
       data_.pending, [&](const PendingTx& tx) { return is_this(tx) && tx.raw_hex.empty(); });
-  if (record == data_.pending.end()) return {};
+  if (record == data_.pending.end()) return false;
   record->raw_hex = transaction.raw_hex;
-  return save();
+  return true;
 }
 
 }  // namespace brimlet::wallet

@@ -170,6 +170,9 @@ class Wallet {
   Result<SignedTransaction> sign_send(const Preview& preview);
   /// Frees the inputs of a transaction that the node refused; keeps any other for later passes to send again.
   Result<void> record_broadcast(const SignedTransaction& transaction, const Result<std::string>& outcome);
+  /// The same, leaving what is to be saved in `save`, which the caller writes once it has let the lock go.
+  Result<void> record_broadcast(const SignedTransaction& transaction, const Result<std::string>& outcome,
+                                PendingSave& save);
 
   // Switches, which are not stored
 
@@ -196,6 +199,8 @@ class Wallet {
   Result<void> save_if_changed();
   /// Takes what `save_if_changed` would write, for a `PendingSave` to write.
   Result<void> stage_save_if_changed(PendingSave& save);
+  /// Takes note of what the broadcast did; answers whether that changed the records.
+  bool note_broadcast(const SignedTransaction& transaction, const Result<std::string>& outcome);
   Result<keys::Seed> seed() const;
   /// Refuses a watch-only wallet, in a text that opens with `reason`.
   Result<void> require_seed(std::string_view reason) const;
