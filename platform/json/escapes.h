@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace platform::json {
@@ -23,6 +25,29 @@ constexpr std::string_view plain_start(std::string_view text) {
     return character == '"' || character == '\\' || is_control(character);
   };
   return {text.begin(), std::find_if(text.begin(), text.end(), needs_escape)};
+}
+
+/// How many characters `text` begins with that are ASCII and need no escape. Eight are looked at a time,
+/// since most of what the wallet writes is hexadecimal.
+inline std::size_t plain_ascii_length(std::string_view text) {
+  constexpr std::uint64_t ONES = 0x0101'0101'0101'0101;
+  constexpr std::uint64_t HIGH = ONES << 7;
+  const auto has_zero_byte = [&](std::uint64_t word) { return ((word - ONES) & ~word & HIGH) != 0; };
+  std::size_t plain = 0;
+  for (; plain + sizeof(std::uint64_t) <= text.size(); plain += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + plain, sizeof word);
+    // With no byte of 0x80 or more, one is below a space exactly when subtracting a space from it borrows.
+    if ((word & HIGH) != 0 || ((word - ONES * ' ') & HIGH) != 0 || has_zero_byte(word ^ (ONES * '"')) ||
+        has_zero_byte(word ^ (ONES * '\\')))
+      break;
+  }
+  const auto needs_care = [](char character) {
+    return static_cast<unsigned char>(character) >= 0x80 || character == '"' || character == '\\' ||
+           is_control(character);
+  };
+  return static_cast<std::size_t>(
+      std::find_if(text.begin() + static_cast<std::ptrdiff_t>(plain), text.end(), needs_care) - text.begin());
 }
 
 }  // namespace platform::json

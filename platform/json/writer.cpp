@@ -35,6 +35,9 @@ void Writer::signed_integer(std::int64_t value) { raw(fmt::format("{}", value));
 
 void Writer::string(std::string_view text) {
   raw("\"");
+  const std::size_t ascii = plain_ascii_length(text);
+  text_.append(text.substr(0, ascii));
+  text.remove_prefix(ascii);
   while (!text.empty()) {
     const std::string_view plain = plain_start(text);
     if (plain.empty()) {

@@ -118,6 +118,21 @@ TEST(Json, ReadsEveryEscapeAndWritesTheFewest) {
   });
 }
 
+TEST(Json, WritesACharacterThatNeedsCareWhereverItStandsInALongText) {
+  const std::vector<std::pair<std::string, std::string>> written{
+      {"\"", R"(\")"},       {"\\", R"(\\)"},          {"\n", R"(\n)"},
+      {"\x01", R"(\u0001)"}, {"\x1F", R"(\u001f)"},    {" ", " "},
+      {"\x7F", "\x7F"},      {"\xC3\xA9", "\xC3\xA9"}, {"\xFF", "\uFFFD"}};
+  for (const auto& [character, expected] : written) {
+    for (std::size_t at = 0; at <= 17; ++at) {
+      const std::string text = std::string(at, '0') + character + std::string(17 - at, 'f');
+      EXPECT_EQ(must(write(text)).view(),
+                '"' + std::string(at, '0') + expected + std::string(17 - at, 'f') + '"')
+          << "at " << at;
+    }
+  }
+}
+
 TEST(Json, NeverWritesWhatItCouldNotRead) {
   EXPECT_EQ(must(write(std::string("a\xFF\n\xC3"))).view(), "\"a\uFFFD\\n\uFFFD\"");
   EXPECT_THAT(write(std::vector<std::filesystem::path>{"/a\xFF", "/b"}),
