@@ -146,6 +146,13 @@ IoResult<void> File::write_all(ByteView bytes) const {
   return {};
 }
 
+void File::start_writeback() const {
+#ifdef SYNC_FILE_RANGE_WRITE
+  // A hint: should it fail, `flush` still writes everything.
+  std::ignore = ::sync_file_range(descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 IoResult<void> File::flush() const {
 #ifdef F_FULLFSYNC
   TRY(uninterrupted([&] { return ::fcntl(descriptor_, F_FULLFSYNC); }));

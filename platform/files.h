@@ -34,6 +34,9 @@ class File {
   /// How many bytes were read into `buffer`: none only at the end of the file.
   IoResult<std::size_t> read(std::span<std::uint8_t> buffer) const;
   IoResult<void> write_all(ByteView bytes) const;
+  /// Has the system begin writing what has been written so far to the disk, without waiting for it, so that
+  /// `flush` finds less left to do.
+  void start_writeback() const;
   /// Returns once the content is on stable storage, past the drive's own cache.
   IoResult<void> flush() const;
   /// Takes the exclusive advisory lock without waiting. It is held until this file is closed.

@@ -135,6 +135,7 @@ platform::IoResult<void> write_base64(const platform::File& file, ByteView head,
     if (at + BASE64_PIECE < whole) next = encode_beside(piece_at(at + BASE64_PIECE));
     TRY(file.write_all(bytes_of(to_base64(piece_at(at)))));
     if (next.valid()) TRY(file.write_all(bytes_of(next.get())));
+    file.start_writeback();  // The disk works while the rest is encoded.
   }
   Bytes rest(head.begin() + static_cast<std::ptrdiff_t>(whole), head.end());
   rest.insert(rest.end(), tail.begin(), tail.end());
