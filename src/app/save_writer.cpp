@@ -41,8 +41,12 @@ void SaveWriter::serve() {
     wallet::PendingSave save = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
-    // A failure is the order's to remember: the wallet's next pass saves again.
-    std::ignore = std::move(save).write();
+    try {
+      // A failure is the order's to remember: the wallet's next pass saves again.
+      std::ignore = std::move(save).write();
+    } catch (...) {
+      panic_hook(std::current_exception());
+    }
     lock.lock();
   }
 }
