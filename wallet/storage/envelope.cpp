@@ -116,23 +116,26 @@ std::pair<std::string, std::string> text_around_ciphertext(const WalletFileHeade
   return {std::string(text.view().substr(0, value)), std::string(text.view().substr(value))};
 }
 
-/// The Base64 of `piece`, made on a thread of its own, or by `get` when the system gives no thread.
-std::future<std::string> encode_beside(ByteView piece) {
+/// Runs `work` on a thread of its own, or in `get` when the system gives no thread. Base64 takes most of the
+/// time of a save and of an unlock, so two pieces are encoded or decoded at once. The ciphertext is no
+/// secret.
+template <class Work>
+auto beside(Work work) -> std::future<decltype(work())> {
   try {
-    return std::async(std::launch::async, [piece] { return to_base64(piece); });
+    return std::async(std::launch::async, work);
   } catch (const std::system_error&) {
-    return std::async(std::launch::deferred, [piece] { return to_base64(piece); });
+    return std::async(std::launch::deferred, work);
   }
 }
 
-/// Writes the Base64 of `head` followed by `tail`, a piece at a time. Encoding takes most of a save's time,
-/// so two pieces are encoded at once, and written in order. The ciphertext is no secret.
+/// Writes the Base64 of `head` followed by `tail`, two pieces at a time, in order.
 platform::IoResult<void> write_base64(const platform::File& file, ByteView head, ByteView tail) {
   const std::size_t whole = head.size() - head.size() % 3;
   const auto piece_at = [&](std::size_t at) { return head.subspan(at, std::min(BASE64_PIECE, whole - at)); };
   for (std::size_t at = 0; at < whole; at += 2 * BASE64_PIECE) {
     std::future<std::string> next;
-    if (at + BASE64_PIECE < whole) next = encode_beside(piece_at(at + BASE64_PIECE));
+    if (at + BASE64_PIECE < whole)
+      next = beside([piece = piece_at(at + BASE64_PIECE)] { return to_base64(piece); });
     TRY(file.write_all(bytes_of(to_base64(piece_at(at)))));
     if (next.valid()) TRY(file.write_all(bytes_of(next.get())));
     file.start_writeback();  // The disk works while the rest is encoded.
@@ -172,7 +175,7 @@ Result<std::string_view> ciphertext_text(std::string_view json_text, std::string
   return std::string_view(unescaped);
 }
 
-/// Decodes a piece at a time into one buffer, which then holds the plaintext too.
+/// Decodes two pieces at a time into one buffer, which then holds the plaintext too.
 std::optional<SecretBytes> decode_base64(std::string_view text) {
   // Only the end may be filled, as a decoder of the whole text would insist.
   const std::size_t filled = text.find('=');
@@ -180,10 +183,17 @@ std::optional<SecretBytes> decode_base64(std::string_view text) {
     return std::nullopt;
   SecretBytes bytes;
   bytes.reserve(text.size() / 4 * 3);
-  for (std::size_t at = 0; at < text.size(); at += BASE64_PIECE / 3 * 4) {
-    const std::optional<Bytes> piece = from_base64(text.substr(at, BASE64_PIECE / 3 * 4));
-    if (!piece) return std::nullopt;
-    bytes.insert(bytes.end(), piece->begin(), piece->end());
+  const auto append = [&](const std::optional<Bytes>& piece) {
+    if (piece) bytes.insert(bytes.end(), piece->begin(), piece->end());
+    return piece.has_value();
+  };
+  constexpr std::size_t TEXT_PIECE = BASE64_PIECE / 3 * 4;
+  for (std::size_t at = 0; at < text.size(); at += 2 * TEXT_PIECE) {
+    std::future<std::optional<Bytes>> next;
+    if (at + TEXT_PIECE < text.size())
+      next = beside([piece = text.substr(at + TEXT_PIECE, TEXT_PIECE)] { return from_base64(piece); });
+    if (!append(from_base64(text.substr(at, TEXT_PIECE)))) return std::nullopt;
+    if (next.valid() && !append(next.get())) return std::nullopt;
   }
   return bytes;
 }

@@ -39,6 +39,13 @@ TEST(EarlierBuild, AFileWrittenInManyPiecesIsOneBase64Text) {
   EXPECT_EQ(ciphertext->size(), body.size() + 16);
   EXPECT_EQ(must(wallet::deserialize_wallet_data(must(read_encrypted_versioned(path, PASSPHRASE)).body)),
             data);
+
+  // Pieces are decoded two at a time: damage to the second of a pair is found too.
+  std::string damaged = text;
+  damaged[start + (4U << 20) + 5] = '!';
+  test::write_text(path, damaged);
+  EXPECT_THAT(read_encrypted_versioned(path, PASSPHRASE),
+              FailsWith(WalletError(error::CorruptWalletFile{"bad ciphertext"}).fmt()));
 }
 
 }  // namespace
