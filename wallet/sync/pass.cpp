@@ -7,13 +7,20 @@
 namespace brimlet::sync {
 namespace {
 
-bool is_mined(const std::string& txid, const SyncOutcome& outcome) {
-  if (const auto scanned = outcome.sapling.txs.find(txid); scanned != outcome.sapling.txs.end())
+bool is_mined(const SyncJob::Pending& tx, const SyncOutcome& outcome) {
+  if (const auto scanned = outcome.sapling.txs.find(tx.txid); scanned != outcome.sapling.txs.end())
     return scanned->second.height.has_value();
+  if (!outcome.transparent) return tx.mined;
   const Result<TransparentFetch>& fetch = *outcome.transparent;
   return fetch && std::ranges::any_of(fetch->infos, [&](const sapling::TxInfo& info) {
-           return info.txid == txid && info.height;
+           return info.txid == tx.txid && info.height;
          });
+}
+
+/// Whether the node stands at the very block where the wallet's transparent records were fetched.
+bool at_fetched_tip(const SyncJob& job, const NodeSnapshot& node) {
+  return job.transparent_fetched_at && job.transparent_fetched_at->height == node.tip &&
+         job.transparent_fetched_at->hash == node.best_block_hash;
 }
 
 void rebroadcast(const rpc::Rpc& rpc, std::span<const SyncJob::Pending> pending, const SyncOutcome& outcome) {
@@ -21,11 +28,11 @@ void rebroadcast(const rpc::Rpc& rpc, std::span<const SyncJob::Pending> pending,
   const std::uint32_t tip = outcome.node->tip;
   if (!outcome.mempool || !outcome.sapling.tip || outcome.sapling.tip->height != tip) return;
 
-  for (const auto& [txid, raw_hex, expiry_height] : pending) {
-    if (raw_hex.empty() || tip >= expiry_height) continue;
-    if (outcome.mempool->contains(txid) || is_mined(txid, outcome)) continue;
+  for (const SyncJob::Pending& tx : pending) {
+    if (tx.raw_hex.empty() || tip >= tx.expiry_height) continue;
+    if (outcome.mempool->contains(tx.txid) || is_mined(tx, outcome)) continue;
     // If this fails, the next pass finds it missing again.
-    std::ignore = rpc.send_raw_transaction(raw_hex, txid);
+    std::ignore = rpc.send_raw_transaction(tx.raw_hex, tx.txid);
   }
 }
 
@@ -42,7 +49,9 @@ SyncOutcome SyncJob::run(std::optional<platform::Duration> scan_budget, platform
   if (!outcome.node) return outcome;
   const std::uint32_t tip = outcome.node->tip;
 
-  outcome.transparent = fetch_transparent(*client, *this, tip);
+  if (!at_fetched_tip(*this, *outcome.node)) outcome.transparent = fetch_transparent(*client, *this, tip);
+  outcome.addresses = std::move(addresses);
+  outcome.discovery = std::move(discovery);
   if (!pending.empty()) {
     if (const auto txids = client->raw_mempool()) outcome.mempool.emplace(txids->begin(), txids->end());
   }
