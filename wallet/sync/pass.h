@@ -57,8 +57,9 @@ struct SyncOutcome {
   std::optional<Result<TransparentFetch>> transparent;
   /// Only when the job had pending transactions and the node answered.
   std::optional<std::set<std::string>> mempool;
-  /// The job's state as the scan left it, also when the scan failed.
-  sapling::SaplingState sapling;
+  /// The job's state as the scan left it, also when the scan failed: the job's very own when the scan
+  /// changed nothing.
+  platform::Shared<sapling::SaplingState> sapling;
   std::optional<Result<sapling::ScanOutcome>> scan;
   std::uint64_t scan_epoch = 0;  ///< The job's.
   /// The job's, which the transparent records are of.
@@ -88,7 +89,8 @@ struct SyncJob {
   /// does not ask again; at any other, or another block at that height, it asks as ever.
   std::optional<ChainTip> transparent_fetched_at;
   std::vector<Pending> pending;
-  sapling::SaplingState sapling;
+  /// May be shared with the wallet: a pass that changes it scans a copy of its own.
+  platform::Shared<sapling::SaplingState> sapling = sapling::SaplingState{};
   viewkey::ViewingKeys keys;
   std::shared_ptr<sapling::ScanProgress> scan_progress;  ///< Never null.
   std::uint64_t scan_epoch = 0;

@@ -42,11 +42,18 @@ bool is_mined(const sapling::TxInfos& txs, const std::string& txid) {
 /// has found that same block at the node's tip. Of a node that changed its chain meanwhile, nothing.
 std::optional<sync::ChainTip> confirmed_fetch_tip(const sync::SyncOutcome& outcome) {
   const std::optional<std::string>& hash = outcome.node->best_block_hash;
-  const platform::Shared<sapling::ScanPoint>& scanned = outcome.sapling.tip;
+  const platform::Shared<sapling::ScanPoint>& scanned = outcome.sapling->tip;
   if (!outcome.transparent || !*outcome.transparent || !hash || !outcome.scan || !*outcome.scan || !scanned)
     return std::nullopt;
   if (scanned->height != (*outcome.transparent)->height || scanned->block_hash != *hash) return std::nullopt;
   return sync::ChainTip{scanned->height, *hash};
+}
+
+std::vector<std::string> ids_of(const std::vector<PendingTx>& pending) {
+  std::vector<std::string> ids;
+  ids.reserve(pending.size());
+  for (const PendingTx& tx : pending) ids.push_back(tx.txid);
+  return ids;
 }
 
 }  // namespace
@@ -69,12 +76,17 @@ Result<std::vector<sync::DiscoveryAddress>> Wallet::look_ahead() {
 Result<sync::SyncJob> Wallet::begin_sync() {
   TRY(data_.rpc.validate());
   auto discovery = TRY(look_ahead());
+  if (std::vector<std::string> pending = ids_of(data_.pending);
+      !pass_state_ || pending != pass_state_pending_) {
+    pass_state_ = state_for_pass(*data_.sapling, data_.pending);
+    pass_state_pending_ = std::move(pending);
+  }
   sync::SyncJob job{.rpc = data_.rpc,
                     .network = network(),
                     .check_genesis = !node_checked(),
                     .addresses = key_ring_.addresses(),
                     .discovery = std::move(discovery),
-                    .sapling = state_for_pass(*data_.sapling, data_.pending),
+                    .sapling = pass_state_,
                     .keys = keys_,
                     .scan_progress = scan_progress_,
                     .scan_epoch = scan_epoch_};
@@ -117,7 +129,7 @@ Result<SyncReport> Wallet::finish_sync(sync::SyncOutcome outcome, PendingSave& s
   bool found_more_addresses = false;
   bool reached_tip = false;
 
-  // Without a fetch, the node stood at the block where the records that the wallet holds were fetched.
+  // A pass that did not fetch found the node at the block where the records that the wallet holds were.
   std::optional<sync::ChainTip> fetched_at = confirmed_fetch_tip(outcome);
   if (outcome.transparent) {
     transparent_fetched_.reset();
@@ -136,8 +148,12 @@ Result<SyncReport> Wallet::finish_sync(sync::SyncOutcome outcome, PendingSave& s
                               std::move(outcome.discovery)};
     }
   }
+  // A scan that changed nothing answers the state that it was given.
+  if (outcome.scan_epoch == scan_epoch_ && !outcome.sapling.shares(pass_state_)) {
+    unsaved_ |= merge_scan(*data_.sapling, std::move(outcome.sapling).take());
+    pass_state_.reset();
+  }
   if (outcome.scan_epoch == scan_epoch_) {
-    unsaved_ |= merge_scan(*data_.sapling, std::move(outcome.sapling));
     if (outcome.scan && !*outcome.scan && pass) pass = fail(outcome.scan->error());
     reached_tip = outcome.scan && *outcome.scan && (*outcome.scan)->reached_tip;
   }
@@ -186,6 +202,7 @@ Result<void> Wallet::catch_up() {
 Result<std::uint32_t> Wallet::reset_scan(std::optional<std::uint32_t> start) {
   sapling::SaplingState& state = *data_.sapling;
   state.restart_at(start.value_or(state.birthday));
+  pass_state_.reset();
   ++scan_epoch_;
   scan_progress_->scanned = state.birthday - 1;
   TRY(save());

@@ -282,6 +282,9 @@ class Wallet {
   std::optional<TransparentFetched> transparent_fetched_;
   /// Made from `data_.transparent` for the first pass that needs it, and again once that has changed.
   platform::Shared<sync::KnownTxs> known_txs_;
+  /// What passes scan on, shared by all until a pass changes the scan state, or its records of `pending`.
+  platform::Shared<sapling::SaplingState> pass_state_;
+  std::vector<std::string> pass_state_pending_;  ///< The ids of the pending transactions, as it was made.
 };
 
 }  // namespace brimlet::wallet

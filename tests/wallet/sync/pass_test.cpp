@@ -63,7 +63,7 @@ TEST_F(SyncPass, BringsCoinsHistoryAndNotes) {
   EXPECT_EQ(fetched.infos.at(0).height, 2U);
   EXPECT_THAT(fetched.infos.at(0).outputs, ElementsAre(Pair(5'000, own)));
   EXPECT_TRUE(must(outcome.scan.value()).reached_tip);
-  EXPECT_EQ(outcome.sapling.tip->orchard_notes.at(0).value, 6'000U);
+  EXPECT_EQ(outcome.sapling->tip->orchard_notes.at(0).value, 6'000U);
   EXPECT_EQ(outcome.scan_epoch, 7U);
   EXPECT_EQ(outcome.rpc, job.rpc);
   EXPECT_EQ(outcome.mempool, std::nullopt);
@@ -74,7 +74,7 @@ TEST_F(SyncPass, BringsCoinsHistoryAndNotes) {
 }
 
 TEST_F(SyncPass, EndsAtANodeThatFailsItsCheck) {
-  job.sapling.birthday = 9;
+  job.sapling.edit().birthday = 9;
   job.network = Network::Mainnet;
   const SyncOutcome outcome = run();
   EXPECT_THAT(outcome.node, FailsWith("node is on chain 'test', wallet is Mainnet"));

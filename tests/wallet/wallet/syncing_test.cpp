@@ -88,9 +88,9 @@ TEST_F(Syncing, APassCarriesOnlyWhatAForkCanTakeBackAndTheWalletKeepsTheRest) {
   const std::string forked = fund_sapling(20'000);
   must(wallet.sync());
   const sync::SyncJob job = must(wallet.begin_sync());
-  EXPECT_FALSE(job.sapling.txs.contains(settled));
-  EXPECT_TRUE(job.sapling.txs.contains(forked));
-  EXPECT_THAT(job.sapling.note_blocks, SizeIs(1));
+  EXPECT_FALSE(job.sapling->txs.contains(settled));
+  EXPECT_TRUE(job.sapling->txs.contains(forked));
+  EXPECT_THAT(job.sapling->note_blocks, SizeIs(1));
 
   node.fork(1, 0);
   const std::string kept = fund_sapling(30'000);
@@ -151,9 +151,9 @@ TEST_F(Syncing, AnIdlePassAsksForTransparentCoinsOnlyOnceTheChainOrTheAddressesH
   // So does a node that named one block as its tip when the pass began, and another when the scan asked.
   node.mine();
   sync::SyncOutcome outcome = fetch();
-  sapling::ScanPoint scanned = *outcome.sapling.tip;
+  sapling::ScanPoint scanned = *outcome.sapling->tip;
   scanned.block_hash = node.block_hash(node.height() - 1);
-  outcome.sapling.tip = std::move(scanned);
+  outcome.sapling.edit().tip = std::move(scanned);
   must(wallet.finish_sync(std::move(outcome)));
   EXPECT_EQ(coins_asked(), 1);
 
