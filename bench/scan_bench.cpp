@@ -36,8 +36,8 @@ class TimedPass {
              .network = Network::Regtest,
              .keys = account.keys,
              .scan_progress = std::make_shared<sapling::ScanProgress>()} {
-    const auto found = must(sapling::scan_view(job_.sapling, job_.network, job_.keys, node.client(), scanned,
-                                               *job_.scan_progress, std::nullopt));
+    const auto found = must(sapling::scan_view(job_.sapling.edit(), job_.network, job_.keys, node.client(),
+                                               scanned, *job_.scan_progress, std::nullopt));
     invariant(found.notes_found == notes, "the scan missed notes");
   }
 

@@ -53,6 +53,15 @@ class Shared {
     return *value_;
   }
 
+  /// Whether both hold the very same value, which is then equal without being compared.
+  bool shares(const Shared& other) const { return value_ == other.value_; }
+  /// The value, moved out when no copy shares it and copied when one does. Leaves this one empty.
+  T take() && {
+    invariant(value_ != nullptr, "an empty shared value was taken");
+    const std::shared_ptr<T> held = std::exchange(value_, nullptr);
+    return held.use_count() == 1 ? std::move(*held) : T(*held);
+  }
+
   /// Equal values, whether or not they are shared.
   bool operator==(const Shared& other) const {
     if (value_ == other.value_) return true;

@@ -26,9 +26,22 @@ TEST(Shared, CopiesShareTheValueUntilOneOfThemIsChanged) {
 TEST(Shared, ComparesValuesWhetherOrNotTheyAreShared) {
   const Numbers value(std::vector{1});
   EXPECT_EQ(value, Numbers(std::vector{1}));
+  EXPECT_FALSE(value.shares(Numbers(std::vector{1})));
+  EXPECT_TRUE(value.shares(Numbers(value)));
   EXPECT_NE(value, Numbers(std::vector{2}));
   EXPECT_NE(value, Numbers());
   EXPECT_EQ(Numbers(), Numbers(std::nullopt));
+}
+
+TEST(Shared, TakesTheValueOutWhereNoCopySharesIt) {
+  Numbers alone(std::vector{1, 2});
+  const int* held = alone->data();
+  EXPECT_EQ(std::move(alone).take().data(), held);
+
+  Numbers first(std::vector{1, 2});
+  const Numbers second = first;
+  EXPECT_EQ(std::move(first).take(), (std::vector{1, 2}));
+  EXPECT_EQ(*second, (std::vector{1, 2}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/shared.h"
 #include "wallet/sapling/scan.h"
 #include "wallet/sync/node_check.h"
 
@@ -20,7 +21,20 @@ struct DiscoveryAddress {
   std::uint8_t scope = 0;  ///< 0 external, 1 internal.
   std::uint32_t index = 0;
   std::string address;
+
+  bool operator==(const DiscoveryAddress&) const = default;
 };
+
+/// A block of the node's chain.
+struct ChainTip {
+  std::uint32_t height = 0;
+  std::string hash;
+
+  bool operator==(const ChainTip&) const = default;
+};
+
+/// The transparent transactions that the wallet holds, with the heights of those that it has seen buried.
+using KnownTxs = std::map<std::string, std::optional<std::uint32_t>>;
 
 /// What the node's address index knows of the wallet.
 struct TransparentFetch {
@@ -39,13 +53,18 @@ struct TransparentFetch {
 struct SyncOutcome {
   rpc::RpcConfig rpc;  ///< The job's.
   Result<NodeSnapshot> node;
+  /// Nothing also when the node's tip was the job's `transparent_fetched_at`: then it was not asked again.
   std::optional<Result<TransparentFetch>> transparent;
   /// Only when the job had pending transactions and the node answered.
   std::optional<std::set<std::string>> mempool;
-  /// The job's state as the scan left it, also when the scan failed.
-  sapling::SaplingState sapling;
+  /// The job's state as the scan left it, also when the scan failed: the job's very own when the scan
+  /// changed nothing.
+  platform::Shared<sapling::SaplingState> sapling;
   std::optional<Result<sapling::ScanOutcome>> scan;
   std::uint64_t scan_epoch = 0;  ///< The job's.
+  /// The job's, which the transparent records are of.
+  std::vector<std::string> addresses;
+  std::vector<DiscoveryAddress> discovery;
 };
 
 /// A snapshot of the wallet. It owns all its members but the progress, which it shares.
@@ -55,6 +74,7 @@ struct SyncJob {
     std::string txid;
     std::string raw_hex;  ///< Empty when it was not kept.
     std::uint32_t expiry_height = 0;
+    bool mined = false;  ///< By the wallet's transparent records, which a pass that does not fetch them uses.
   };
 
   rpc::RpcConfig rpc;
@@ -62,10 +82,15 @@ struct SyncJob {
   bool check_genesis = true;
   std::vector<std::string> addresses;
   std::vector<DiscoveryAddress> discovery;
-  /// The transparent transactions that the wallet holds, with the heights of those that it has seen buried.
-  std::map<std::string, std::optional<std::uint32_t>> known;
+  /// Shared with the wallet, which makes it anew only when its transparent records change. Empty is none.
+  platform::Shared<KnownTxs> known;
+  /// Where the node's chain stood when the wallet fetched the transparent records that it holds, when it
+  /// watches the same addresses as then. At that same block an honest node answers as it did, so the pass
+  /// does not ask again; at any other, or another block at that height, it asks as ever.
+  std::optional<ChainTip> transparent_fetched_at;
   std::vector<Pending> pending;
-  sapling::SaplingState sapling;
+  /// May be shared with the wallet: a pass that changes it scans a copy of its own.
+  platform::Shared<sapling::SaplingState> sapling = sapling::SaplingState{};
   viewkey::ViewingKeys keys;
   std::shared_ptr<sapling::ScanProgress> scan_progress;  ///< Never null.
   std::uint64_t scan_epoch = 0;

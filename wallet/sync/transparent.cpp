@@ -54,11 +54,13 @@ void add_txids_of_coins(TransparentFetch& fetch) {
 
 /// Those that the wallet does not hold, or holds at a height that a fork could still change.
 Txids txids_to_fetch(const SyncJob& job, Txids txids, std::uint32_t tip) {
-  std::erase_if(txids, [&](const std::string& txid) {
-    const auto known = job.known.find(txid);
-    return known != job.known.end() && known->second &&
-           std::uint64_t{*known->second} + sapling::MAX_REORG_DEPTH < tip;
-  });
+  if (job.known) {
+    std::erase_if(txids, [&](const std::string& txid) {
+      const auto known = job.known->find(txid);
+      return known != job.known->end() && known->second &&
+             std::uint64_t{*known->second} + sapling::MAX_REORG_DEPTH < tip;
+    });
+  }
   std::ranges::sort(txids);
   return txids;
 }

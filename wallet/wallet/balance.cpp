@@ -19,7 +19,10 @@ bool scan_has_seen(const WalletData& data, const std::string& txid) {
 Balance balance_of(const WalletData& data, const Era& era, bool allow_unshielded_coinbase) {
   Balance balance{.height = data.transparent.height};
 
-  for (const StoredUtxo& utxo : free_utxos(data)) {
+  // Without copying the coins: the program takes a balance after every pass.
+  const auto held_back = pending_inputs(data.pending);
+  for (const StoredUtxo& utxo : data.transparent.utxos) {
+    if (is_held_back(utxo, held_back)) continue;
     if (!is_mature(utxo, balance.height + 1)) {
       balance.immature_mined += utxo.satoshis;
     } else if (utxo.coinbase && !allow_unshielded_coinbase) {

@@ -58,11 +58,16 @@ bool is_mature(const StoredUtxo& utxo, std::uint32_t next_block) {
   return !utxo.coinbase || (next_block >= utxo.height && next_block - utxo.height >= COINBASE_MATURITY);
 }
 
+bool is_held_back(const StoredUtxo& utxo, const std::unordered_set<std::string>& held_back) {
+  // Most often nothing is pending, and no coin's outpoint need be written out.
+  return !held_back.empty() && held_back.contains(tx::outpoint_text(utxo.txid, utxo.output_index));
+}
+
 std::vector<StoredUtxo> free_utxos(const WalletData& data) {
   const auto held_back = pending_inputs(data.pending);
   std::vector<StoredUtxo> utxos;
   for (const StoredUtxo& utxo : data.transparent.utxos) {
-    if (!held_back.contains(tx::outpoint_text(utxo.txid, utxo.output_index))) utxos.push_back(utxo);
+    if (!is_held_back(utxo, held_back)) utxos.push_back(utxo);
   }
   return utxos;
 }

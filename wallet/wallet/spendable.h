@@ -20,6 +20,8 @@ std::unordered_set<std::string> pending_nullifiers(const std::vector<PendingTx>&
 /// Whether the block at `next_block` may spend the coin; only a mined one has to wait.
 bool is_mature(const StoredUtxo& utxo, std::uint32_t next_block);
 
+/// Whether one of the pending transactions spends the coin. `held_back` is their `pending_inputs`.
+bool is_held_back(const StoredUtxo& utxo, const std::unordered_set<std::string>& held_back);
 /// The stored coins that no pending transaction spends, mature or not.
 std::vector<StoredUtxo> free_utxos(const WalletData& data);
 /// For payments and sweeps.

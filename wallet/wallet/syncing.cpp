@@ -26,6 +26,36 @@ std::optional<std::uint32_t> final_height(const sapling::TxInfo& tx, std::uint32
   return buried ? tx.height : std::nullopt;
 }
 
+sync::KnownTxs known_txs(const TransparentState& transparent) {
+  sync::KnownTxs known;
+  for (const auto& [txid, tx] : transparent.txs)
+    known.emplace_hint(known.end(), txid, final_height(tx, transparent.height));
+  return known;
+}
+
+bool is_mined(const sapling::TxInfos& txs, const std::string& txid) {
+  const auto record = txs.find(txid);
+  return record != txs.end() && record->second.height;
+}
+
+/// The block at which the pass fetched the transparent records, once its scan, which asks the node later,
+/// has found that same block at the node's tip. Of a node that changed its chain meanwhile, nothing.
+std::optional<sync::ChainTip> confirmed_fetch_tip(const sync::SyncOutcome& outcome) {
+  const std::optional<std::string>& hash = outcome.node->best_block_hash;
+  const platform::Shared<sapling::ScanPoint>& scanned = outcome.sapling->tip;
+  if (!outcome.transparent || !*outcome.transparent || !hash || !outcome.scan || !*outcome.scan || !scanned)
+    return std::nullopt;
+  if (scanned->height != (*outcome.transparent)->height || scanned->block_hash != *hash) return std::nullopt;
+  return sync::ChainTip{scanned->height, *hash};
+}
+
+std::vector<std::string> ids_of(const std::vector<PendingTx>& pending) {
+  std::vector<std::string> ids;
+  ids.reserve(pending.size());
+  for (const PendingTx& tx : pending) ids.push_back(tx.txid);
+  return ids;
+}
+
 }  // namespace
 
 Result<std::vector<sync::DiscoveryAddress>> Wallet::look_ahead() {
@@ -46,18 +76,28 @@ Result<std::vector<sync::DiscoveryAddress>> Wallet::look_ahead() {
 Result<sync::SyncJob> Wallet::begin_sync() {
   TRY(data_.rpc.validate());
   auto discovery = TRY(look_ahead());
+  if (std::vector<std::string> pending = ids_of(data_.pending);
+      !pass_state_ || pending != pass_state_pending_) {
+    pass_state_ = state_for_pass(*data_.sapling, data_.pending);
+    pass_state_pending_ = std::move(pending);
+  }
   sync::SyncJob job{.rpc = data_.rpc,
                     .network = network(),
                     .check_genesis = !node_checked(),
                     .addresses = key_ring_.addresses(),
                     .discovery = std::move(discovery),
-                    .sapling = state_for_pass(*data_.sapling, data_.pending),
+                    .sapling = pass_state_,
                     .keys = keys_,
                     .scan_progress = scan_progress_,
                     .scan_epoch = scan_epoch_};
-  for (const auto& [txid, tx] : data_.transparent.txs)
-    job.known.emplace(txid, final_height(tx, data_.transparent.height));
-  for (const PendingTx& tx : data_.pending) job.pending.push_back({tx.txid, tx.raw_hex, tx.expiry_height});
+  if (!known_txs_) known_txs_ = known_txs(data_.transparent);
+  job.known = known_txs_;
+  if (transparent_fetched_ && transparent_fetched_->addresses == job.addresses &&
+      transparent_fetched_->discovery == job.discovery)
+    job.transparent_fetched_at = transparent_fetched_->tip;
+  for (const PendingTx& tx : data_.pending) {
+    job.pending.push_back({tx.txid, tx.raw_hex, tx.expiry_height, is_mined(data_.transparent.txs, tx.txid)});
+  }
   return job;
 }
 
@@ -89,15 +129,31 @@ Result<SyncReport> Wallet::finish_sync(sync::SyncOutcome outcome, PendingSave& s
   bool found_more_addresses = false;
   bool reached_tip = false;
 
-  if (outcome.transparent) pass = check_usable(*outcome.transparent, data_.transparent.height);
+  // A pass that did not fetch found the node at the block where the records that the wallet holds were.
+  std::optional<sync::ChainTip> fetched_at = confirmed_fetch_tip(outcome);
+  if (outcome.transparent) {
+    transparent_fetched_.reset();
+    pass = check_usable(*outcome.transparent, data_.transparent.height);
+  }
   if (outcome.transparent && pass) {
     const sync::TransparentFetch& fetch = **outcome.transparent;
     report.new_addresses = TRY(derive_used_addresses(fetch));
     found_more_addresses = !fetch.used.empty();
-    unsaved_ |= merge_transparent(data_, key_ring_, fetch);
+    if (merge_transparent(data_, key_ring_, fetch)) {
+      unsaved_ = true;
+      known_txs_.reset();
+    }
+    if (fetched_at) {
+      transparent_fetched_ = {std::move(*fetched_at), std::move(outcome.addresses),
+                              std::move(outcome.discovery)};
+    }
+  }
+  // A scan that changed nothing answers the state that it was given.
+  if (outcome.scan_epoch == scan_epoch_ && !outcome.sapling.shares(pass_state_)) {
+    unsaved_ |= merge_scan(*data_.sapling, std::move(outcome.sapling).take());
+    pass_state_.reset();
   }
   if (outcome.scan_epoch == scan_epoch_) {
-    unsaved_ |= merge_scan(*data_.sapling, std::move(outcome.sapling));
     if (outcome.scan && !*outcome.scan && pass) pass = fail(outcome.scan->error());
     reached_tip = outcome.scan && *outcome.scan && (*outcome.scan)->reached_tip;
   }
@@ -146,6 +202,7 @@ Result<void> Wallet::catch_up() {
 Result<std::uint32_t> Wallet::reset_scan(std::optional<std::uint32_t> start) {
   sapling::SaplingState& state = *data_.sapling;
   state.restart_at(start.value_or(state.birthday));
+  pass_state_.reset();
   ++scan_epoch_;
   scan_progress_->scanned = state.birthday - 1;
   TRY(save());
@@ -154,7 +211,10 @@ Result<std::uint32_t> Wallet::reset_scan(std::optional<std::uint32_t> start) {
 
 Result<void> Wallet::set_rpc_config(rpc::RpcConfig node) {
   TRY(node.validate());
-  if (node != data_.rpc) node_snapshot_.reset();
+  if (node != data_.rpc) {
+    node_snapshot_.reset();
+    transparent_fetched_.reset();
+  }
   data_.rpc = std::move(node);
   return save();
 }

@@ -277,6 +277,19 @@ class Wallet {
   std::shared_ptr<sapling::ScanProgress> scan_progress_ = std::make_shared<sapling::ScanProgress>();
   /// Counts the resets of the scan, so that a pass begun before one cannot undo it.
   std::uint64_t scan_epoch_ = 0;
+  /// Where the node's chain stood when a pass fetched the transparent records that `data_` holds, and which
+  /// addresses it asked about. Dropped by a fetch that fails and by other node settings.
+  struct TransparentFetched {
+    sync::ChainTip tip;
+    std::vector<std::string> addresses;
+    std::vector<sync::DiscoveryAddress> discovery;
+  };
+  std::optional<TransparentFetched> transparent_fetched_;
+  /// Made from `data_.transparent` for the first pass that needs it, and again once that has changed.
+  platform::Shared<sync::KnownTxs> known_txs_;
+  /// What passes scan on, shared by all until a pass changes the scan state, or its records of `pending`.
+  platform::Shared<sapling::SaplingState> pass_state_;
+  std::vector<std::string> pass_state_pending_;  ///< The ids of the pending transactions, as it was made.
 };
 
 }  // namespace brimlet::wallet

@@ -63,7 +63,7 @@ TEST_F(SyncPass, BringsCoinsHistoryAndNotes) {
   EXPECT_EQ(fetched.infos.at(0).height, 2U);
   EXPECT_THAT(fetched.infos.at(0).outputs, ElementsAre(Pair(5'000, own)));
   EXPECT_TRUE(must(outcome.scan.value()).reached_tip);
-  EXPECT_EQ(outcome.sapling.tip->orchard_notes.at(0).value, 6'000U);
+  EXPECT_EQ(outcome.sapling->tip->orchard_notes.at(0).value, 6'000U);
   EXPECT_EQ(outcome.scan_epoch, 7U);
   EXPECT_EQ(outcome.rpc, job.rpc);
   EXPECT_EQ(outcome.mempool, std::nullopt);
@@ -74,7 +74,7 @@ TEST_F(SyncPass, BringsCoinsHistoryAndNotes) {
 }
 
 TEST_F(SyncPass, EndsAtANodeThatFailsItsCheck) {
-  job.sapling.birthday = 9;
+  job.sapling.edit().birthday = 9;
   job.network = Network::Mainnet;
   const SyncOutcome outcome = run();
   EXPECT_THAT(outcome.node, FailsWith("node is on chain 'test', wallet is Mainnet"));
@@ -99,12 +99,12 @@ TEST_F(SyncPass, AsksAboutEachLookAheadAddressOnlyWhenOneIsUsed) {
 
 TEST_F(SyncPass, FetchesAKnownTransactionUntilItIsBuried) {
   const std::string txid = node.fund(own, 1);
-  job.known[txid] = 1;
+  job.known = KnownTxs{{txid, 1}};
   node.mine_to_height(21);
   EXPECT_EQ(fetch().infos.size(), 1U);
   node.mine();
   EXPECT_EQ(fetch().infos.size(), 0U);
-  job.known[txid] = std::nullopt;
+  job.known = KnownTxs{{txid, std::nullopt}};
   EXPECT_EQ(fetch().infos.size(), 1U);
 }
 
@@ -158,6 +158,26 @@ TEST_F(SyncPass, SendsAgainOnlyWhatDroppedOutAndCanStillBeMined) {
   node.fail("getrawmempool", Http{502});
   EXPECT_EQ(run().mempool, std::nullopt);
   EXPECT_EQ(node.calls("sendrawtransaction"), 0U) << "without a mempool";
+}
+
+TEST_F(SyncPass, AsksNothingTransparentOnlyAtTheVeryBlockOfTheLastFetch) {
+  const std::string coin = node.fund(own, 1);
+  const ChainTip tip{node.height(), node.block_hash(node.height())};
+  job.transparent_fetched_at = tip;
+  job.pending = {{.txid = coin, .raw_hex = "04", .expiry_height = 9, .mined = true}, {"dropped", "01", 9}};
+  const SyncOutcome outcome = run();
+  EXPECT_FALSE(outcome.transparent.has_value());
+  EXPECT_EQ(node.calls("getaddresstxids") + node.calls("getaddressutxos") + node.calls("getrawtransaction"),
+            0U);
+  EXPECT_TRUE(must(outcome.scan.value()).reached_tip);
+  EXPECT_THAT(params_of("sendrawtransaction"), ElementsAre(R"(["01"])"))
+      << "what the records show mined is not sent again";
+
+  const ChainTip elsewhere[] = {{tip.height, node.block_hash(tip.height - 1)}, {tip.height - 1, tip.hash}};
+  for (const ChainTip& fetched_at : elsewhere) {
+    job.transparent_fetched_at = fetched_at;
+    EXPECT_THAT(fetch().txids, ElementsAre(coin)) << fetched_at.height;
+  }
 }
 
 TEST_F(SyncPass, AStopEndsItWhileTheNodeIsSilent) {

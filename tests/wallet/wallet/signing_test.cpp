@@ -192,6 +192,32 @@ TEST_F(Paying, ALostBroadcastIsSentAgainAfterARestartAndForgottenOnceBuried) {
   EXPECT_THAT(wallet.data().pending, IsEmpty());
 }
 
+TEST_F(Paying, AMinedPaymentIsNotSentAgainByAPassThatAsksNothingTransparent) {
+  must(computer.send(wallet, payment()));
+  node.mine();
+  must(wallet.sync());
+  node.clear_requests();
+  must(wallet.sync());
+  EXPECT_EQ(node.calls("getaddressutxos"), 0);
+  EXPECT_EQ(node.calls("sendrawtransaction"), 0);
+}
+
+TEST_F(Paying, PassesShareOneCopyOfTheScanStateUntilAPassOrAPaymentChangesIt) {
+  const auto next_shares = [&](const sync::SyncJob& earlier) {
+    return must(wallet.begin_sync()).sapling.shares(earlier.sapling);
+  };
+  const sync::SyncJob idle = must(wallet.begin_sync());
+  must(wallet.sync());
+  EXPECT_TRUE(next_shares(idle));
+
+  must(computer.send(wallet, payment()));
+  EXPECT_FALSE(next_shares(idle)) << "the records of pending payments go along";
+  const sync::SyncJob pending = must(wallet.begin_sync());
+  node.mine();
+  must(wallet.sync());
+  EXPECT_FALSE(next_shares(pending));
+}
+
 TEST_F(Paying, AnExpiredPaymentGivesItsNoteBack) {
   node.mine_to_height(NU2);
   node.fund(must(wallet.unified_address()).address, COIN);

@@ -88,9 +88,9 @@ TEST_F(Syncing, APassCarriesOnlyWhatAForkCanTakeBackAndTheWalletKeepsTheRest) {
   const std::string forked = fund_sapling(20'000);
   must(wallet.sync());
   const sync::SyncJob job = must(wallet.begin_sync());
-  EXPECT_FALSE(job.sapling.txs.contains(settled));
-  EXPECT_TRUE(job.sapling.txs.contains(forked));
-  EXPECT_THAT(job.sapling.note_blocks, SizeIs(1));
+  EXPECT_FALSE(job.sapling->txs.contains(settled));
+  EXPECT_TRUE(job.sapling->txs.contains(forked));
+  EXPECT_THAT(job.sapling->note_blocks, SizeIs(1));
 
   node.fork(1, 0);
   const std::string kept = fund_sapling(30'000);
@@ -115,6 +115,50 @@ TEST_F(Syncing, ARescanDuringAPassDiscardsOnlyItsShieldedPart) {
   EXPECT_EQ(wallet.local_balance().total, 1'000);
   EXPECT_EQ(must(wallet.sync()), (SyncReport{.scanned = 7, .node_tip = 7, .coins = 1, .caught_up = true}));
   EXPECT_EQ(wallet.local_balance().total, 21'000);
+}
+
+TEST_F(Syncing, AnIdlePassAsksForTransparentCoinsOnlyOnceTheChainOrTheAddressesHaveChanged) {
+  const std::string address = must(wallet.receive_address()).address;
+  node.fund(address, 1'000);
+  const auto coins_asked = [&] {
+    node.clear_requests();
+    must(wallet.sync());
+    return node.calls("getaddressutxos");
+  };
+  EXPECT_EQ(coins_asked(), 1);
+  EXPECT_EQ(coins_asked(), 0);
+
+  // As many blocks: only the hash of the tip tells the new chain.
+  node.fork(1, 0);
+  node.fund(address, 2'000);
+  EXPECT_EQ(coins_asked(), 1);
+  EXPECT_EQ(wallet.local_balance().transparent, 2'000);
+
+  node.fund(test::foreign_address(), 500);
+  EXPECT_EQ(coins_asked(), 1);
+  must(wallet.import_wif(test::FOREIGN_WIF, {}));
+  EXPECT_EQ(coins_asked(), 1);
+  EXPECT_EQ(wallet.local_balance().transparent, 2'500);
+  EXPECT_EQ(coins_asked(), 0);
+
+  // A fetch that failed leaves nothing to go by, even at the same block.
+  node.mine();
+  node.fail("getaddressutxos", fault::RpcError{-1, "no index"});
+  EXPECT_THAT(wallet.sync(), FailsWith("node RPC error -1: no index"));
+  EXPECT_EQ(coins_asked(), 1);
+  EXPECT_EQ(coins_asked(), 0);
+
+  // So does a node that named one block as its tip when the pass began, and another when the scan asked.
+  node.mine();
+  sync::SyncOutcome outcome = fetch();
+  sapling::ScanPoint scanned = *outcome.sapling->tip;
+  scanned.block_hash = node.block_hash(node.height() - 1);
+  outcome.sapling.edit().tip = std::move(scanned);
+  must(wallet.finish_sync(std::move(outcome)));
+  EXPECT_EQ(coins_asked(), 1);
+
+  must(wallet.set_rpc_config(node.rpc_config(rpc::NodeMode::Custom)));
+  EXPECT_EQ(coins_asked(), 1);
 }
 
 TEST_F(Syncing, OtherNodeSettingsVoidThePassAndTheCheckOfTheNode) {
