@@ -37,7 +37,8 @@ constexpr std::size_t PAYMENTS_IN_BLOCK = 500;
 constexpr std::uint32_t SETTLING_BLOCKS = 22;
 constexpr std::uint64_t NOTE_ZATS = 1'000'000;
 constexpr int REPEATS = 3;
-constexpr int IDLE_PASSES = 7;
+/// An idle pass takes about a millisecond, which the load of the machine can swing: the median of many.
+constexpr int IDLE_PASSES = 301;
 constexpr auto COMMAND_PAUSE = 5ms;
 constexpr auto PASS_BUDGET = 3s;
 
@@ -258,11 +259,11 @@ void report_size(Report& report, std::size_t orchard, const Figures& f) {
       fmt::format("wallet of {} Orchard notes", orchard),
       fmt::format(
           "file {:.0f} MiB, body {:.0f} MiB, grown in {:.0f} s; save {:.2f} s (floor {:.2f} s), unlock "
-          "{:.2f} s (floor {:.2f} s), idle pass {:.3f} s, pass with a payment {:.2f} s, longest command "
+          "{:.2f} s (floor {:.2f} s), idle pass {:.2f} ms, pass with a payment {:.2f} s, longest command "
           "wait {:.3f} s, memory in use {:.0f} MiB, peak {:.0f} MiB, send_confirm {:.2f} s (proof {:.2f} "
           "s)",
           f.file_mib, f.body_mib, f.grow_s, f.save_s, f.save_floor_s, f.unlock_s, f.unlock_floor_s,
-          f.idle_pass_s, f.payment_pass_s, f.longest_wait_s, f.in_use_mib, f.peak_mib, f.confirm_s,
+          f.idle_pass_s * 1e3, f.payment_pass_s, f.longest_wait_s, f.in_use_mib, f.peak_mib, f.confirm_s,
           f.proof_s));
 }
 
@@ -297,8 +298,9 @@ void run(Report& report) {
                  large.peak_mib / large.file_mib, 2.5,
                  fmt::format("{:.0f} MiB against {:.0f} MiB; at 1,000 notes {:.2f}", large.peak_mib,
                              large.file_mib, small.peak_mib / small.file_mib));
-  report.at_most("idle pass at 4,000 notes against 1,000", large.idle_pass_s / small.idle_pass_s, 1.5,
-                 fmt::format("{:.3f} s against {:.3f} s", large.idle_pass_s, small.idle_pass_s));
+  report.at_most(
+      "idle pass at 4,000 notes against 1,000", large.idle_pass_s / small.idle_pass_s, 1.5,
+      fmt::format("{:.2f} ms against {:.2f} ms", large.idle_pass_s * 1e3, small.idle_pass_s * 1e3));
   report.at_most(
       "send_confirm against its proof and a save's floor",
       large.confirm_s / (large.proof_s + large.save_floor_s), 1,
