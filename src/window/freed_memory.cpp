@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "src/window/own_file.h"
 #include "src/window/window.h"
 
 namespace brimlet::window {
@@ -37,26 +38,6 @@ constexpr std::string_view ENGINE_FOLDER = WEBKIT_PROGRAM_FOLDER;
 /// Set in the process started again, before another thread starts, and only read after.
 bool restarted = false;
 std::optional<std::string> engine_tunables;
-
-/// The program's file, which holds this code. Not argv[0], which the caller chooses, nor /proc/self/exe,
-/// which is the dynamic loader when that was started with the program's name.
-platform::Result<std::string> own_file() {
-  const auto here = reinterpret_cast<std::uintptr_t>(&own_file);
-  std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);) {
-    // "start-end permissions offset device inode path", the addresses in hexadecimal.
-    std::istringstream fields(line);
-    std::uintptr_t start = 0;
-    std::uintptr_t end = 0;
-    char dash = 0;
-    std::string permissions, offset, device, inode, path;
-    fields >> std::hex >> start >> dash >> end >> permissions >> offset >> device >> inode;
-    if (!fields || here < start || here >= end) continue;
-    std::getline(fields >> std::ws, path);
-    if (path.starts_with('/')) return path;
-  }
-  return platform::fail(platform::Error{"cannot find the program's own file in /proc/self/maps"});
-}
 
 /// This process's environment with the two settings, for the program started again.
 std::vector<std::string> restart_environment() {
@@ -95,6 +76,24 @@ bool is_engine_program(std::string_view program) {
 }
 
 }  // namespace
+
+platform::Result<std::string> own_file() {
+  const auto here = reinterpret_cast<std::uintptr_t>(&own_file);
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    // "start-end permissions offset device inode path", the addresses in hexadecimal.
+    std::istringstream fields(line);
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    char dash = 0;
+    std::string permissions, offset, device, inode, path;
+    fields >> std::hex >> start >> dash >> end >> permissions >> offset >> device >> inode;
+    if (!fields || here < start || here >= end) continue;
+    std::getline(fields >> std::ws, path);
+    if (path.starts_with('/')) return path;
+  }
+  return platform::fail(platform::Error{"cannot find the program's own file in /proc/self/maps"});
+}
 
 platform::Result<void> wipe_freed_memory(char** argv) {
   if (const char* engine = std::getenv(ENGINE); engine && std::string_view(engine) == FROM_C_LIBRARY) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <clocale>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "platform/json/writer.h"
 #include "src/window/assets.h"
 #include "src/window/embedded.h"
+#include "src/window/own_file.h"
 #include "src/window/window.h"
 
 namespace brimlet::window {
@@ -343,8 +345,19 @@ bool start_toolkit() {
   return gtk_init_check(nullptr, nullptr);
 }
 
+/// The folder of what the engine loads into each web content process (web_process/), beside the program's own
+/// folder. Without it the window works the same, and that process holds on to more of what it freed.
+void load_web_process_modules(WebKitWebContext* context) {
+  const auto program = own_file();
+  if (!program) return;
+  const auto folder =
+      std::filesystem::path(*program).parent_path().parent_path() / "lib/brimlet-wallet/web-process";
+  webkit_web_context_set_web_extensions_directory(context, folder.c_str());
+}
+
 WebKitWebView* make_web_view(Session* session) {
   g_autoptr(WebKitWebContext) context = webkit_web_context_new_ephemeral();
+  load_web_process_modules(context);
   webkit_web_context_register_uri_scheme(context, SCHEME, serve_asset, nullptr, nullptr);
   // Only the pages of a secure scheme get the clipboard.
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),

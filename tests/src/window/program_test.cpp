@@ -34,6 +34,8 @@ const std::string INSPECTOR = "127.0.0.77:19333";
 constexpr const char* WIPE_SETTINGS[] = {
     ":Malloc=1:", ":GLIBC_TUNABLES=glibc.malloc.perturb=255:glibc.malloc.tcache_count=0:"};
 constexpr const char* ENGINE_PROGRAMS[] = {"WebKitNetworkProcess", "WebKitWebProcess"};
+/// Loaded into each web content process, from beside the program's folder.
+constexpr const char* GIVE_BACK_MODULE = "/lib/brimlet-wallet/web-process/give-back.so\n";
 constexpr const char* WIPE_SETTING_NAMES = "(^|\n)(GLIBC_TUNABLES|Malloc)=";
 
 class Program : public testing::Test {
@@ -92,10 +94,17 @@ void press_close_button(Display* display, Window window) {
   XFlush(display);
 }
 
-/// The environments of the programs that `parent` started, by the names of their files, each setting between
-/// colons. The C library's own reading of GLIBC_TUNABLES leaves a nul in the place of each of its colons.
-std::map<std::string, std::string> children_of(pid_t parent) {
-  std::map<std::string, std::string> children;
+struct Child {
+  /// Each setting between colons. The C library's own reading of GLIBC_TUNABLES leaves a nul in the place of
+  /// each of its colons.
+  std::string environment;
+  /// The files that it has mapped, a line each.
+  std::string maps;
+};
+
+/// The programs that `parent` started, by the names of their files.
+std::map<std::string, Child> children_of(pid_t parent) {
+  std::map<std::string, Child> children;
   for (const auto& process : fs::directory_iterator("/proc")) {
     try {
       const std::string stat = test::read_text(process.path() / "stat");
@@ -103,7 +112,8 @@ std::map<std::string, std::string> children_of(pid_t parent) {
       if (std::stoi(stat.substr(stat.rfind(')') + 4)) != parent) continue;
       std::string environment = ":" + test::read_text(process.path() / "environ");
       std::ranges::replace(environment, '\0', ':');
-      children[fs::read_symlink(process.path() / "exe").filename()] = environment;
+      children[fs::read_symlink(process.path() / "exe").filename()] = {
+          environment, test::read_text(process.path() / "maps")};
     } catch (const std::exception&) {  // Not a process, or one that has ended.
     }
   }
@@ -170,14 +180,18 @@ TEST_F(Program, GivesTheSettingsThatWipeFreedMemoryToTheEngineAlone) {
   Window window = None;
   ASSERT_TRUE(
       test::eventually([&] { return window = find_shown_window(display.get(), "Brimlet Wallet (beta)"); }));
-  std::map<std::string, std::string> children;
+  std::map<std::string, Child> children;
   EXPECT_TRUE(test::eventually([&] {
     children = children_of(program);
-    return std::ranges::all_of(ENGINE_PROGRAMS, [&](const char* name) { return children.contains(name); });
+    return std::ranges::all_of(ENGINE_PROGRAMS, [&](const char* name) { return children.contains(name); }) &&
+           children["WebKitWebProcess"].maps.find(GIVE_BACK_MODULE) != std::string::npos;
   }));
   for (const char* name : ENGINE_PROGRAMS) {
-    for (const char* setting : WIPE_SETTINGS) EXPECT_THAT(children[name], HasSubstr(setting)) << name;
+    for (const char* setting : WIPE_SETTINGS)
+      EXPECT_THAT(children[name].environment, HasSubstr(setting)) << name;
   }
+  // With the module that gives the pages of what it frees back to the system.
+  EXPECT_THAT(children["WebKitWebProcess"].maps, HasSubstr(GIVE_BACK_MODULE));
 
   press_close_button(display.get(), window);
   EXPECT_EQ(exit_status(program), 0);
