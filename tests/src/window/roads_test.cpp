@@ -294,7 +294,8 @@ TEST_F(Roads, ChangeTheNodeAndThenTheNetwork) {
   // The Regtest wallet closes, and Testnet has none yet.
   browser.click("Settings");
   browser.wait_until("$('#port')");
-  browser.eval("clickOn('Testnet'), window.beforeTheAnswer = $('h1')");
+  // A field that takes the template's value is built anew at each render, the one of the answer included.
+  browser.eval("clickOn('Testnet'), window.beforeTheAnswer = $('#cbspend')");
   browser.wait_until("!beforeTheAnswer.isConnected");
   browser.click("#mode-custom");
   browser.type("nodeurl", other.public_url());

@@ -119,6 +119,38 @@ TEST_F(PageRuntime, ARenderKeepsWhatTheUserDidAndNothingElse) {
   EXPECT_EQ(render("{ reset: true, area: 'two' }"), "third,third,false,0");
 }
 
+TEST_F(PageRuntime, ARenderKeepsTheNodesThatStayAndGivesThemItsTextsStylesAndHandlers) {
+  browser.eval(R"js((() => {
+    $("#dc").innerHTML = `
+      <p id="title">{{title}}</p><sc-if value="{{banner}}"><p class="banner">{{banner}}</p></sc-if>
+      <button id="act" class="{{look}}" css="width: {{width}}px" onclick="{{act}}">{{title}}</button>`;
+    class Component extends DCLogic {
+      mounted() { window.page = this; this.setState({ title: "first", look: "plain", width: 100 }); }
+      renderVals() {
+        const { title } = this.state;
+        return { ...this.state, act: () => { window.acted = title; } };
+      }
+    }
+    mountDC({ Component });
+    window.kept = [$("#title"), $("#title").firstChild, $("#act")];
+  })())js");
+  const auto render = [&](std::string_view patch) {
+    return browser.eval(fmt::format(
+        "page.setState({}), $('#act').click(), [textOf($('x-dc')), $('#act').className, "
+        "getComputedStyle($('#act')).width, acted]",
+        patch));
+  };
+
+  EXPECT_EQ(render("{ title: 'second', look: null, width: 120 }"), "second second,,120px,second");
+  EXPECT_EQ(browser.eval("kept.every((node, index) => node === [$('#title'), $('#title').firstChild, "
+                         "$('#act')][index])"),
+            "true");
+  EXPECT_EQ(render("{ banner: 'News', look: 'bold' }"), "secondNews second,bold,120px,second");
+  EXPECT_EQ(render("{ banner: null, title: 'third' }"), "third third,bold,120px,third");
+  EXPECT_EQ(browser.eval("$$('.banner').length"), "0");
+  EXPECT_EQ(browser.take_complaints(), std::vector<std::string>{});
+}
+
 TEST_F(PageRuntime, SecretFieldsAreBlankedWhenThePageIsLeft) {
   browser.go("restore.html");
   for (const char* id : {"phrase", "birthday", "pass", "pass2"}) browser.type(id, "typed");
