@@ -25,6 +25,10 @@ namespace {
 // zeros. Without the cache of freed blocks, which would skip that.
 constexpr const char* TUNABLES = "GLIBC_TUNABLES";
 constexpr std::string_view ALLOCATOR = "glibc.malloc.perturb=255:glibc.malloc.tcache_count=0";
+// Given to the engine's processes alone, after those: one heap for all their threads. Each heap of its own
+// that a thread would get keeps the free room at its end, which was overwritten and so stays resident, and a
+// trim gives that room back only from the one heap of the main thread.
+constexpr std::string_view ENGINE_ALLOCATOR = "glibc.malloc.arena_max=1";
 // Read by the engine as it is loaded: it allocates from the C library. It also marks the process started
 // again, which the tunables could not do where the C library ignores them.
 constexpr const char* ENGINE = "Malloc";
@@ -55,14 +59,15 @@ std::vector<std::string> restart_environment() {
   return settings;
 }
 
-/// Keeps the two settings for the engine's processes, and gives the user's own tunables back to this one.
+/// Keeps the two settings, and the engine's own, for the engine's processes, and gives the user's own
+/// tunables back to this one.
 void take_settings_back() {
   restarted = true;
   unsetenv(ENGINE);
   const char* tunables = std::getenv(TUNABLES);
   if (!tunables) return;
-  engine_tunables = tunables;
-  const std::string_view value = *engine_tunables;
+  engine_tunables = fmt::format("{}:{}", tunables, ENGINE_ALLOCATOR);
+  const std::string_view value = tunables;
   const std::string appended = fmt::format(":{}", ALLOCATOR);
   if (value == ALLOCATOR) {
     unsetenv(TUNABLES);

@@ -190,7 +190,9 @@ TEST_F(Program, GivesTheSettingsThatWipeFreedMemoryToTheEngineAlone) {
     for (const char* setting : WIPE_SETTINGS)
       EXPECT_THAT(children[name].environment, HasSubstr(setting)) << name;
   }
-  // With the module that gives the pages of what it frees back to the system.
+  // With one heap for all its threads, and the module that gives the pages of what it frees back to the
+  // system.
+  EXPECT_THAT(children["WebKitWebProcess"].environment, HasSubstr(":glibc.malloc.arena_max=1:"));
   EXPECT_THAT(children["WebKitWebProcess"].maps, HasSubstr(GIVE_BACK_MODULE));
 
   press_close_button(display.get(), window);

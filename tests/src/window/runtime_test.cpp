@@ -135,10 +135,10 @@ TEST_F(PageRuntime, ARenderKeepsTheNodesThatStayAndGivesThemItsTextsStylesAndHan
     window.kept = [$("#title"), $("#title").firstChild, $("#act")];
   })())js");
   const auto render = [&](std::string_view patch) {
-    return browser.eval(fmt::format(
-        "page.setState({}), $('#act').click(), [textOf($('x-dc')), $('#act').className, "
-        "getComputedStyle($('#act')).width, acted]",
-        patch));
+    return browser.eval(
+        fmt::format("page.setState({}), $('#act').click(), [textOf($('x-dc')), $('#act').className, "
+                    "getComputedStyle($('#act')).width, acted]",
+                    patch));
   };
 
   EXPECT_EQ(render("{ title: 'second', look: null, width: 120 }"), "second second,,120px,second");
