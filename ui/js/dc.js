@@ -173,8 +173,8 @@
     }
     takeAttributes(kept, built);
     if (kept.matches(FIELD_TAGS)) takeValue(kept, built);
-    kept._dcOn = built._dcOn;
-    for (const type of Object.keys(built._dcOn ?? {})) kept.addEventListener(type, dispatch);
+    kept._dcOn = {};
+    for (const [type, handler] of Object.entries(built._dcOn ?? {})) listen(kept, type, handler);
     takeChildren(kept, built);
   }
 
