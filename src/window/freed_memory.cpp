@@ -34,6 +34,12 @@ constexpr std::string_view ENGINE_ALLOCATOR = "glibc.malloc.arena_max=1";
 constexpr const char* ENGINE = "Malloc";
 constexpr const char* FROM_C_LIBRARY = "1";
 
+// Read by the engine's scripts as they start: they run in the interpreter and are never compiled. Compiling
+// the scripts of a page that polls, and again as they run, left enough in the heap that the web process grew
+// by some megabytes an hour. The pages are small and render at most once a poll.
+constexpr const char* SCRIPT_COMPILER = "JSC_useJIT";
+constexpr const char* OFF = "false";
+
 // Where the engine launches its own programs from. The engine names that folder after the library folder that
 // it was built for, which pkg-config gives at build time; the path that the loader found the engine's library
 // by can be another name for the same folder.
@@ -118,8 +124,9 @@ platform::Result<void> wipe_freed_memory(char** argv) {
 
 }  // namespace brimlet::window
 
-/// The engine launches each of its processes through this function of GIO. Once started again, the program
-/// gives them the settings that it took off its own environment; the call then goes on to GIO.
+/// The engine launches each of its processes through this function of GIO. The program gives them the setting
+/// for scripts and, once started again, the settings that it took off its own environment; the call then goes
+/// on to GIO.
 extern "C" GSubprocess* g_subprocess_launcher_spawnv(GSubprocessLauncher* launcher, const gchar* const* argv,
                                                      GError** error) {
   using Spawn = GSubprocess* (*)(GSubprocessLauncher*, const gchar* const*, GError**);
@@ -129,10 +136,13 @@ extern "C" GSubprocess* g_subprocess_launcher_spawnv(GSubprocessLauncher* launch
     return nullptr;
   }
   namespace window = brimlet::window;
-  if (window::restarted && argv && argv[0] && window::is_engine_program(argv[0])) {
-    g_subprocess_launcher_setenv(launcher, window::ENGINE, window::FROM_C_LIBRARY, TRUE);
-    if (window::engine_tunables)
-      g_subprocess_launcher_setenv(launcher, window::TUNABLES, window::engine_tunables->c_str(), TRUE);
+  if (argv && argv[0] && window::is_engine_program(argv[0])) {
+    g_subprocess_launcher_setenv(launcher, window::SCRIPT_COMPILER, window::OFF, TRUE);
+    if (window::restarted) {
+      g_subprocess_launcher_setenv(launcher, window::ENGINE, window::FROM_C_LIBRARY, TRUE);
+      if (window::engine_tunables)
+        g_subprocess_launcher_setenv(launcher, window::TUNABLES, window::engine_tunables->c_str(), TRUE);
+    }
   }
   return spawn(launcher, argv, error);
 }

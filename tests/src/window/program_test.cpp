@@ -9,6 +9,8 @@
 
 #include <map>
 #include <span>
+#include <sstream>
+#include <string>
 
 #include "tests/src/window/desktop.h"
 #include "tests/support/sandbox.h"
@@ -102,6 +104,16 @@ struct Child {
   std::string maps;
 };
 
+/// The lines of `maps` of memory that may be both written and run.
+std::string writable_and_executable(const std::string& maps) {
+  std::string found;
+  std::istringstream lines(maps);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" rwx") != std::string::npos) found += line + "\n";
+  }
+  return found;
+}
+
 /// The programs that `parent` started, by the names of their files.
 std::map<std::string, Child> children_of(pid_t parent) {
   std::map<std::string, Child> children;
@@ -194,6 +206,9 @@ TEST_F(Program, GivesTheSettingsThatWipeFreedMemoryToTheEngineAlone) {
   // system.
   EXPECT_THAT(children["WebKitWebProcess"].environment, HasSubstr(":glibc.malloc.arena_max=1:"));
   EXPECT_THAT(children["WebKitWebProcess"].maps, HasSubstr(GIVE_BACK_MODULE));
+  // Its scripts are never compiled: the engine keeps room that is both writable and executable only for code
+  // that it compiles.
+  EXPECT_EQ(writable_and_executable(children["WebKitWebProcess"].maps), "");
 
   press_close_button(display.get(), window);
   EXPECT_EQ(exit_status(program), 0);
