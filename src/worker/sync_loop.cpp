@@ -89,7 +89,7 @@ class SyncWorker {
     }
     if (!applied) return SHORT_WAIT;
     // After a failure the wallet saves again at its next pass.
-    if (Result<void> written = std::move(save).write(); !written && applied->result)
+    if (Result<void> written = state_.saves.write_now(std::move(save)); !written && applied->result)
       applied->result = fail(std::move(written).error());
     return show(*applied);
   }

@@ -3,7 +3,11 @@
 #include <fmt/core.h>
 #include <pthread.h>
 
+#include <filesystem>
+#include <fstream>
 #include <semaphore>
+#include <string>
+#include <vector>
 
 #include "platform/codec/hex.h"
 #include "src/commands/status.h"
@@ -357,6 +361,32 @@ TEST_F(WorkerTest, StandstillsAreToldOnlyInARunOnOneNodeWithoutARetryOrFailure) 
     EXPECT_EQ(pass(), unchained);
     node_.clear_faults();
   }
+}
+
+/// The ids of this process's threads that bear `name`.
+std::vector<std::string> threads_named(std::string_view name) {
+  std::vector<std::string> ids;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) ids.push_back(task.path().filename());
+  }
+  return ids;
+}
+
+// Each installation starts a worker of its own, whose thread would keep in a heap of its own what its saves
+// took once the wallet is locked.
+TEST_F(WorkerTest, ThePassesOfEachWalletSaveOnTheOneThreadThatWritesSaves) {
+  std::vector<std::string> writers;
+  for (const char* file : {"first", "second"}) {
+    must(install_wallet(state_, restored(file)));
+    request_sync_pass_and_wait(state_.worker);
+    ASSERT_EQ((*state_.wallet.lock())->height(), 5U);
+    const std::vector<std::string> named = threads_named("save-writer");
+    ASSERT_EQ(named.size(), 1U) << file;
+    writers.push_back(named.front());
+  }
+  EXPECT_EQ(writers.front(), writers.back());
 }
 
 TEST_F(WorkerTest, InstallationFailsWhenTheThreadCannotStart) {
