@@ -1,5 +1,6 @@
 // The program starts itself again so that what it and the web engine free is overwritten. The settings for
-// that go to the engine's processes and to no other program that this one starts.
+// that go to the engine's processes and to no other program that this one starts, as does the one that keeps
+// the engine from compiling scripts.
 #include <dlfcn.h>
 #include <fmt/core.h>
 #include <gio/gio.h>
