@@ -333,7 +333,19 @@ void refuse_download(WebKitWebContext* /*context*/, WebKitDownload* download) {
 
 // The window
 
+/// The bridge's messages and their replies are values of the engine's script heap in this process too. By
+/// default the engine collects that heap with a team of threads, which it starts as it collects and which
+/// end when idle. Each new thread takes a heap of its own from the C library, which keeps that heap's free
+/// room at its end, overwritten and so resident, and a trim gives such room back only from the main thread's
+/// heap: with the window open, the program grew by some megabytes an hour. Here one thread marks, and what
+/// runs scripts waits for it; this process's script heap is small.
+void collect_without_a_team() {
+  jsc_options_set_uint("numberOfGCMarkers", 1);
+  jsc_options_set_boolean("useConcurrentGC", FALSE);
+}
+
 bool start_toolkit() {
+  collect_without_a_team();
   // With these, WebKit serves its developer tools on a port whatever the web view's settings say.
   g_unsetenv("WEBKIT_INSPECTOR_SERVER");
   g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");

@@ -2,12 +2,26 @@
 #include <fmt/core.h>
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "tests/src/window/scripted_window.h"
 
 namespace {
 
+using testing::Contains;
 using testing::IsSupersetOf;
+using testing::Not;
 using PageRuntime = test::ScriptedWindow;
+
+std::vector<std::string> thread_names() {
+  std::vector<std::string> names;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    if (std::string name; std::getline(comm, name)) names.push_back(name);
+  }
+  return names;
+}
 
 TEST_F(PageRuntime, ThePolicyStopsInlineCodeAndEverythingForeign) {
   browser.eval(R"js(Promise.allSettled([
@@ -156,6 +170,18 @@ TEST_F(PageRuntime, SecretFieldsAreBlankedWhenThePageIsLeft) {
   for (const char* id : {"phrase", "birthday", "pass", "pass2"}) browser.type(id, "typed");
   EXPECT_EQ(browser.eval("dispatchEvent(new Event('pagehide')), $$('.field').map((field) => field.value)"),
             ",typed,,");
+}
+
+// The bridge's messages and replies are values of this process's script heap too. A team of threads that
+// collected it would each take a heap of its own from the C library, and keep its free room, as they come
+// and go.
+TEST_F(PageRuntime, ThisProcessCollectsItsScriptValuesWithoutATeamOfThreads) {
+  g_autoptr(JSCContext) context = jsc_context_new();
+  for (int round = 0; round < 20; ++round) {
+    g_autoptr(JSCValue) made =
+        jsc_context_evaluate(context, "Array.from({ length: 200000 }, (_, i) => ({ i, text: `${i}` }))", -1);
+  }
+  EXPECT_THAT(thread_names(), Not(Contains("HeapHelper")));
 }
 
 }  // namespace
