@@ -3,8 +3,6 @@
 #include <fmt/core.h>
 #include <pthread.h>
 
-#include <filesystem>
-#include <fstream>
 #include <semaphore>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "tests/host/home.h"
 #include "tests/host/in_process.h"
 #include "tests/src/hooked_clock.h"
+#include "tests/support/sandbox.h"
 #include "wallet/storage/envelope.h"
 
 namespace brimlet::worker {
@@ -363,17 +362,6 @@ TEST_F(WorkerTest, StandstillsAreToldOnlyInARunOnOneNodeWithoutARetryOrFailure) 
   }
 }
 
-/// The ids of this process's threads that bear `name`.
-std::vector<std::string> threads_named(std::string_view name) {
-  std::vector<std::string> ids;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string line;
-    if (std::getline(comm, line) && line == name) ids.push_back(task.path().filename());
-  }
-  return ids;
-}
-
 // Each installation starts a worker of its own, whose thread would keep in a heap of its own what its saves
 // took once the wallet is locked.
 TEST_F(WorkerTest, ThePassesOfEachWalletSaveOnTheOneThreadThatWritesSaves) {
@@ -382,7 +370,7 @@ TEST_F(WorkerTest, ThePassesOfEachWalletSaveOnTheOneThreadThatWritesSaves) {
     must(install_wallet(state_, restored(file)));
     request_sync_pass_and_wait(state_.worker);
     ASSERT_EQ((*state_.wallet.lock())->height(), 5U);
-    const std::vector<std::string> named = threads_named("save-writer");
+    const std::vector<std::string> named = test::threads_named("save-writer");
     ASSERT_EQ(named.size(), 1U) << file;
     writers.push_back(named.front());
   }

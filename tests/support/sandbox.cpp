@@ -50,4 +50,14 @@ void write_text(const std::filesystem::path& path, std::string_view text) {
   if (!(file << text).flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
+std::vector<std::string> threads_named(std::string_view name) {
+  std::vector<std::string> ids;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) ids.push_back(task.path().filename());
+  }
+  return ids;
+}
+
 }  // namespace test

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace test {
 
@@ -38,5 +40,8 @@ class ScopedEnv {
 std::string read_text(const std::filesystem::path& path);
 /// Creates the parent folders too.
 void write_text(const std::filesystem::path& path, std::string_view text);
+
+/// The ids of this process's threads that bear `name`.
+std::vector<std::string> threads_named(std::string_view name);
 
 }  // namespace test

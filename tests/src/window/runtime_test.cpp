@@ -2,26 +2,12 @@
 #include <fmt/core.h>
 #include <webkit2/webkit2.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "tests/src/window/scripted_window.h"
 
 namespace {
 
-using testing::Contains;
 using testing::IsSupersetOf;
-using testing::Not;
 using PageRuntime = test::ScriptedWindow;
-
-std::vector<std::string> thread_names() {
-  std::vector<std::string> names;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    if (std::string name; std::getline(comm, name)) names.push_back(name);
-  }
-  return names;
-}
 
 TEST_F(PageRuntime, ThePolicyStopsInlineCodeAndEverythingForeign) {
   browser.eval(R"js(Promise.allSettled([
@@ -181,7 +167,7 @@ TEST_F(PageRuntime, ThisProcessCollectsItsScriptValuesWithoutATeamOfThreads) {
     g_autoptr(JSCValue) made =
         jsc_context_evaluate(context, "Array.from({ length: 200000 }, (_, i) => ({ i, text: `${i}` }))", -1);
   }
-  EXPECT_THAT(thread_names(), Not(Contains("HeapHelper")));
+  EXPECT_THAT(test::threads_named("HeapHelper"), testing::IsEmpty());
 }
 
 }  // namespace
