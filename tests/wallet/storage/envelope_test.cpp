@@ -1,8 +1,11 @@
 #include "wallet/storage/envelope.h"
 
 #include <gmock/gmock.h>
+#include <pthread.h>
 #include <sodium.h>
+#include <unistd.h>
 
+#include <array>
 #include <regex>
 #include <set>
 
@@ -76,6 +79,28 @@ TEST_F(Envelope, IsWrittenInItsExactLayoutWithFreshRandomness) {
     EXPECT_EQ(text_of(must(read_encrypted_versioned(path, passphrase)).body), "the body");
   }
   EXPECT_EQ(salts_and_nonces.size(), 8);
+}
+
+TEST(KeyAhead, DerivesEveryKeyOnOneThreadThatEndsWithIt) {
+  // A thread starts with the name of the thread that started it.
+  constexpr const char* NAME = "key-ahead-test";
+  std::array<char, 16> own_name{};
+  pthread_getname_np(pthread_self(), own_name.data(), own_name.size());
+  pthread_setname_np(pthread_self(), NAME);
+  const std::string self = std::to_string(gettid());
+  std::set<std::string> derivers;
+  {
+    KeyAhead ahead(SecretString{"passphrase"});
+    for (int save = 0; save < 3; ++save) {
+      must(ahead.take());
+      for (const std::string& id : test::threads_named(NAME))
+        if (id != self) derivers.insert(id);
+    }
+  }
+  const std::vector<std::string> left = test::threads_named(NAME);
+  pthread_setname_np(pthread_self(), own_name.data());
+  EXPECT_EQ(derivers.size(), 1);
+  EXPECT_THAT(left, testing::ElementsAre(self));
 }
 
 TEST_F(Envelope, RefusesEachKindOfDamage) {
