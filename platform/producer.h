@@ -7,20 +7,30 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
-#include <thread>
+
+#include "platform/kept_threads.h"
 
 namespace platform {
 
-/// Makes values on a thread of its own, a bounded number ahead of the one thread that takes them.
+/// Makes values on a thread of its own, a bounded number ahead of the one thread that takes them. The thread
+/// is kept for the producers that come later.
 template <class T>
 class Producer {
  public:
   /// Gives the next value, or nothing at the end. Should return soon once its argument asks it to stop.
   using Make = std::function<std::optional<T>(const std::stop_token&)>;
 
-  Producer(std::size_t capacity, Make make)
-      : capacity_(capacity),
-        thread_([this, make = std::move(make)](const std::stop_token& stop) { run(make, stop); }) {}
+  Producer(std::size_t capacity, Make make) : capacity_(capacity) {
+    run_on_kept_thread([this, make = std::move(make)]() mutable { run(std::move(make), stop_.get_token()); });
+  }
+  Producer(const Producer&) = delete;
+  Producer& operator=(const Producer&) = delete;
+  /// Stops the making and waits for it to end.
+  ~Producer() {
+    stop_.request_stop();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return ended_; });
+  }
 
   /// Waits for the next value; nothing after the last, or once `stop` is requested. An exception that ended
   /// the making is thrown here, in its turn.
@@ -39,7 +49,7 @@ class Producer {
   }
 
  private:
-  void run(const Make& make, const std::stop_token& stop) noexcept {
+  void run(Make make, const std::stop_token& stop) noexcept {
     std::exception_ptr exception;
     try {
       while (std::optional<T> value = make(stop))
@@ -47,6 +57,8 @@ class Producer {
     } catch (...) {
       exception = std::current_exception();
     }
+    // What it holds goes while the producer still stands, which it may not once it has ended.
+    make = nullptr;
     const std::scoped_lock lock(mutex_);
     exception_ = exception;
     ended_ = true;
@@ -66,10 +78,9 @@ class Producer {
   std::mutex mutex_;
   std::condition_variable_any changed_;
   std::deque<T> ready_;
-  bool ended_ = false;
+  bool ended_ = false;  ///< Once set, the making touches nothing of this again.
   std::exception_ptr exception_;
-  /// Last, so that it is stopped and joined while the rest still stands.
-  std::jthread thread_;
+  std::stop_source stop_;
 };
 
 }  // namespace platform
