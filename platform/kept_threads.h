@@ -5,11 +5,13 @@
 
 namespace platform {
 
-/// Runs `job` on a thread of this process's own that waits for one, or on a new one when none waits; once
-/// the job is done the thread waits for the next. The C library gives each new thread a heap of its own,
-/// which keeps some of what was freed in it, so a job that came again and again on a new thread would leave
-/// that room in heaps that threads started later take up and grow. Throws std::system_error when the system
-/// gives no thread.
-void run_on_kept_thread(std::function<void()> job);
+/// Runs `work` on a thread of this process's own that waits for a job, or on a new one when none waits, and
+/// then `done`, once the thread counts as waiting again: an owner that hears from `done` and at once asks for
+/// the next job is served by the same thread. The C library gives each new thread a heap of its own, which
+/// keeps some of what was freed in it, so a job that came again and again on a new thread would leave that
+/// room in heaps that threads started later take up and grow. Neither may throw. The thread's stack is
+/// wiped after each job, as it would have been had the thread ended. Throws std::system_error when the
+/// system gives no thread; then neither runs.
+void run_on_kept_thread(std::function<void()> work, std::function<void()> done);
 
 }  // namespace platform

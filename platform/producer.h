@@ -21,7 +21,13 @@ class Producer {
   using Make = std::function<std::optional<T>(const std::stop_token&)>;
 
   Producer(std::size_t capacity, Make make) : capacity_(capacity) {
-    run_on_kept_thread([this, make = std::move(make)]() mutable { run(std::move(make), stop_.get_token()); });
+    run_on_kept_thread(
+        [this, make = std::move(make), stop = stop_.get_token()]() mutable { run(std::move(make), stop); },
+        [this] {
+          const std::scoped_lock lock(mutex_);
+          ended_ = true;
+          changed_.notify_all();
+        });
   }
   Producer(const Producer&) = delete;
   Producer& operator=(const Producer&) = delete;
@@ -61,8 +67,6 @@ class Producer {
     make = nullptr;
     const std::scoped_lock lock(mutex_);
     exception_ = exception;
-    ended_ = true;
-    changed_.notify_all();
   }
 
   bool hand_over(T value, const std::stop_token& stop) {
@@ -78,7 +82,7 @@ class Producer {
   std::mutex mutex_;
   std::condition_variable_any changed_;
   std::deque<T> ready_;
-  bool ended_ = false;  ///< Once set, the making touches nothing of this again.
+  bool ended_ = false;  ///< Once set, the making touches this no more, but to unlock `mutex_`.
   std::exception_ptr exception_;
   std::stop_source stop_;
 };

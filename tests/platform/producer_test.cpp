@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <set>
 #include <stdexcept>
+#include <string>
 
 namespace platform {
 namespace {
@@ -28,8 +31,16 @@ TEST(Producer, RunsOnlySoFarAheadAndEndsWhenItIsDropped) {
   EXPECT_LE(made, 100 + 3 + 1);
 }
 
+/// The threads of this process.
+std::set<pid_t> threads() {
+  std::set<pid_t> ids;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    ids.insert(std::stoi(task.path().filename().string()));
+  return ids;
+}
+
 TEST(Producer, MakesOnThreadsThatAreKeptForTheProducersAfterIt) {
-  // A pipeline of two: the second takes from the first while both run.
+  // A pipeline of two, as a scan's: the second takes from the first while both run.
   const auto threads_of_a_pipeline = [] {
     std::atomic<pid_t> source_thread = 0;
     std::atomic<pid_t> sink_thread = 0;
@@ -50,7 +61,12 @@ TEST(Producer, MakesOnThreadsThatAreKeptForTheProducersAfterIt) {
   const std::set<pid_t> first = threads_of_a_pipeline();
   EXPECT_EQ(first.size(), 2);
   EXPECT_EQ(first.count(gettid()), 0);
-  for (int pipeline = 0; pipeline < 3; ++pipeline) EXPECT_EQ(threads_of_a_pipeline(), first);
+  for (int pipeline = 0; pipeline < 20; ++pipeline) {
+    const std::set<pid_t> before = threads();
+    const std::set<pid_t> used = threads_of_a_pipeline();
+    EXPECT_EQ(used.size(), 2);
+    EXPECT_TRUE(std::ranges::includes(before, used)) << "pipeline " << pipeline;
+  }
 }
 
 }  // namespace

@@ -212,7 +212,7 @@ class ScanPipeline {
   BlockFetcher fetcher_;
   FetchLog log_;
   std::optional<DecryptedGroup> current_;
-  // Last, so that their threads are stopped and joined while what they use still stands.
+  // Last, so that they are stopped and waited for while what they use still stands.
   platform::Producer<BlockBatch> fetched_;
   platform::Producer<DecryptedGroup> decrypted_;
 };

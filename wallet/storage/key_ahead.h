@@ -26,16 +26,18 @@ class KeyAhead {
   ~KeyAhead();
 
   /// The key derived ahead, once it is there, or one derived now when the system gave no thread or the
-  /// derivation ahead failed.
+  /// derivation ahead failed; then the next is derived ahead.
   Result<SealingKey> take();
 
  private:
+  void start_thread();
+  void ask_for_next();
   void derive_ahead();
 
   const SecretString passphrase_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool wanted_ = true;  ///< A key is to be derived ahead, or is being derived.
+  bool wanted_ = false;  ///< A key is to be derived ahead, or is being derived.
   std::optional<Result<SealingKey>> ahead_;
   bool closing_ = false;
   std::thread thread_;  ///< Not joinable when the system gave none.

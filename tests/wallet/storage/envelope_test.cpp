@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "tests/support/results.h"
 #include "tests/support/sandbox.h"
@@ -97,7 +99,12 @@ TEST(KeyAhead, DerivesEveryKeyOnOneThreadThatEndsWithIt) {
         if (id != self) derivers.insert(id);
     }
   }
-  const std::vector<std::string> left = test::threads_named(NAME);
+  // A thread that was joined may still be listed for a moment as it ends.
+  std::vector<std::string> left = test::threads_named(NAME);
+  for (int wait = 0; wait < 100 && left.size() > 1; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    left = test::threads_named(NAME);
+  }
   pthread_setname_np(pthread_self(), own_name.data());
   EXPECT_EQ(derivers.size(), 1);
   EXPECT_THAT(left, testing::ElementsAre(self));
