@@ -29,11 +29,12 @@ class KeptThreads {
         return;
       }
     }
-    std::thread([this, job = std::move(job)]() mutable { serve(std::move(job)); }).detach();
+    std::thread([this, job = std::move(job)]() mutable { serve(job); }).detach();
   }
 
  private:
-  void serve(Job job) {
+  /// Runs `job`, then each one queued after it, in its place.
+  void serve(Job& job) {
     while (true) {
       job.work();
       job.work = nullptr;

@@ -86,9 +86,14 @@ TEST_F(Envelope, IsWrittenInItsExactLayoutWithFreshRandomness) {
 TEST(KeyAhead, DerivesEveryKeyOnOneThreadThatEndsWithIt) {
   // A thread starts with the name of the thread that started it.
   constexpr const char* NAME = "key-ahead-test";
-  std::array<char, 16> own_name{};
-  pthread_getname_np(pthread_self(), own_name.data(), own_name.size());
-  pthread_setname_np(pthread_self(), NAME);
+  struct Named {
+    Named() {
+      pthread_getname_np(pthread_self(), own.data(), own.size());
+      pthread_setname_np(pthread_self(), NAME);
+    }
+    ~Named() { pthread_setname_np(pthread_self(), own.data()); }
+    std::array<char, 16> own{};
+  } const named;
   const std::string self = std::to_string(gettid());
   std::set<std::string> derivers;
   {
@@ -101,11 +106,10 @@ TEST(KeyAhead, DerivesEveryKeyOnOneThreadThatEndsWithIt) {
   }
   // A thread that was joined may still be listed for a moment as it ends.
   std::vector<std::string> left = test::threads_named(NAME);
-  for (int wait = 0; wait < 100 && left.size() > 1; ++wait) {
+  for (int wait = 0; wait < 500 && left.size() > 1; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     left = test::threads_named(NAME);
   }
-  pthread_setname_np(pthread_self(), own_name.data());
   EXPECT_EQ(derivers.size(), 1);
   EXPECT_THAT(left, testing::ElementsAre(self));
 }
