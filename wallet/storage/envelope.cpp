@@ -1,14 +1,18 @@
 #include "wallet/storage/envelope.h"
 
 #include <cerrno>
+#include <exception>
 #include <future>
-#include <system_error>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "platform/codec/base64.h"
 #include "platform/crypto/aead.h"
 #include "platform/crypto/kdf.h"
 #include "platform/crypto/random.h"
 #include "platform/json/json.h"
+#include "platform/kept_threads.h"
 #include "wallet/storage/disk.h"
 #include "wallet/storage/json_names.h"
 
@@ -116,28 +120,49 @@ std::pair<std::string, std::string> text_around_ciphertext(const WalletFileHeade
   return {std::string(text.view().substr(0, value)), std::string(text.view().substr(value))};
 }
 
-/// Runs `work` on a thread of its own, or in `get` when the system gives no thread. Base64 takes most of the
-/// time of a save and of an unlock, so two pieces are encoded or decoded at once. The ciphertext is no
-/// secret.
-template <class Work>
-auto beside(Work work) -> std::future<decltype(work())> {
-  try {
-    return std::async(std::launch::async, work);
-  } catch (const std::system_error&) {
-    return std::async(std::launch::deferred, work);
+/// What `work` gives, worked out on a kept thread, or in `get` when the system gives no thread. Base64 takes
+/// most of the time of a save and of an unlock, so two pieces are encoded or decoded at once; a thread for
+/// each piece would come many times a save of a large wallet, each with a heap of its own. Waits for the work
+/// when dropped, as what it reads is the caller's. The ciphertext is no secret.
+template <class T>
+class Beside {
+ public:
+  template <class Work>
+  explicit Beside(Work work) : task_(std::make_shared<std::packaged_task<T()>>(std::move(work))) {
+    result_ = task_->get_future();
+    try {
+      platform::run_on_kept_thread([task = task_] { (*task)(); }, [] {});
+      task_.reset();
+    } catch (const std::exception&) {
+      // Worked out in `get`.
+    }
   }
-}
+  Beside(const Beside&) = delete;
+  Beside& operator=(const Beside&) = delete;
+  ~Beside() {
+    if (!task_ && result_.valid()) result_.wait();
+  }
+
+  T get() {
+    if (task_) std::exchange(task_, nullptr)->operator()();
+    return result_.get();
+  }
+
+ private:
+  std::shared_ptr<std::packaged_task<T()>> task_;  ///< Until it is worked out, when no thread does that.
+  std::future<T> result_;
+};
 
 /// Writes the Base64 of `head` followed by `tail`, two pieces at a time, in order.
 platform::IoResult<void> write_base64(const platform::File& file, ByteView head, ByteView tail) {
   const std::size_t whole = head.size() - head.size() % 3;
   const auto piece_at = [&](std::size_t at) { return head.subspan(at, std::min(BASE64_PIECE, whole - at)); };
   for (std::size_t at = 0; at < whole; at += 2 * BASE64_PIECE) {
-    std::future<std::string> next;
+    std::optional<Beside<std::string>> next;
     if (at + BASE64_PIECE < whole)
-      next = beside([piece = piece_at(at + BASE64_PIECE)] { return to_base64(piece); });
+      next.emplace([piece = piece_at(at + BASE64_PIECE)] { return to_base64(piece); });
     TRY(file.write_all(bytes_of(to_base64(piece_at(at)))));
-    if (next.valid()) TRY(file.write_all(bytes_of(next.get())));
+    if (next) TRY(file.write_all(bytes_of(next->get())));
     file.start_writeback();  // The disk works while the rest is encoded.
   }
   Bytes rest(head.begin() + static_cast<std::ptrdiff_t>(whole), head.end());
@@ -189,11 +214,11 @@ std::optional<SecretBytes> decode_base64(std::string_view text) {
   };
   constexpr std::size_t TEXT_PIECE = BASE64_PIECE / 3 * 4;
   for (std::size_t at = 0; at < text.size(); at += 2 * TEXT_PIECE) {
-    std::future<std::optional<Bytes>> next;
+    std::optional<Beside<std::optional<Bytes>>> next;
     if (at + TEXT_PIECE < text.size())
-      next = beside([piece = text.substr(at + TEXT_PIECE, TEXT_PIECE)] { return from_base64(piece); });
+      next.emplace([piece = text.substr(at + TEXT_PIECE, TEXT_PIECE)] { return from_base64(piece); });
     if (!append(from_base64(text.substr(at, TEXT_PIECE)))) return std::nullopt;
-    if (next.valid() && !append(next.get())) return std::nullopt;
+    if (next && !append(next->get())) return std::nullopt;
   }
   return bytes;
 }
