@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "tests/support/sandbox.h"
 
 namespace platform {
 namespace {
@@ -29,14 +31,6 @@ TEST(Producer, RunsOnlySoFarAheadAndEndsWhenItIsDropped) {
     for (int expected = 0; expected < 100; ++expected) ASSERT_EQ(endless.next({}), expected);
   }
   EXPECT_LE(made, 100 + 3 + 1);
-}
-
-/// The threads of this process.
-std::set<pid_t> threads() {
-  std::set<pid_t> ids;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-    ids.insert(std::stoi(task.path().filename().string()));
-  return ids;
 }
 
 TEST(Producer, MakesOnThreadsThatAreKeptForTheProducersAfterIt) {
@@ -62,7 +56,9 @@ TEST(Producer, MakesOnThreadsThatAreKeptForTheProducersAfterIt) {
   EXPECT_EQ(first.size(), 2);
   EXPECT_EQ(first.count(gettid()), 0);
   for (int pipeline = 0; pipeline < 20; ++pipeline) {
-    const std::set<pid_t> before = threads();
+    const std::vector<std::string> ids = test::thread_ids();
+    std::set<pid_t> before;
+    for (const std::string& id : ids) before.insert(std::stoi(id));
     const std::set<pid_t> used = threads_of_a_pipeline();
     EXPECT_EQ(used.size(), 2);
     EXPECT_TRUE(std::ranges::includes(before, used)) << "pipeline " << pipeline;

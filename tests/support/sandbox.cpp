@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace test {
 namespace {
@@ -50,12 +51,19 @@ void write_text(const std::filesystem::path& path, std::string_view text) {
   if (!(file << text).flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
+std::vector<std::string> thread_ids() {
+  std::vector<std::string> ids;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    ids.push_back(task.path().filename());
+  return ids;
+}
+
 std::vector<std::string> threads_named(std::string_view name) {
   std::vector<std::string> ids;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
+  for (std::string& id : thread_ids()) {
+    std::ifstream comm(std::filesystem::path("/proc/self/task") / id / "comm");
     std::string line;
-    if (std::getline(comm, line) && line == name) ids.push_back(task.path().filename());
+    if (std::getline(comm, line) && line == name) ids.push_back(std::move(id));
   }
   return ids;
 }

@@ -41,6 +41,8 @@ std::string read_text(const std::filesystem::path& path);
 /// Creates the parent folders too.
 void write_text(const std::filesystem::path& path, std::string_view text);
 
+/// The ids of this process's threads.
+std::vector<std::string> thread_ids();
 /// The ids of this process's threads that bear `name`.
 std::vector<std::string> threads_named(std::string_view name);
 
